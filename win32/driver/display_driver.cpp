@@ -1,0 +1,57 @@
+#include "driver/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/headless/headless_driver.h"
+#if W32_HAVE_X11
+#include "driver/x11/x11_driver.h"
+#endif
+
+namespace win32 {
+namespace {
+
+struct DriverSlot {
+  std::unique_ptr<Driver> driver;
+  bool tried = false;
+};
+
+DriverSlot& slot() {
+  static DriverSlot instance;
+  return instance;
+}
+
+std::unique_ptr<Driver> open_from_environment() {
+  const char* chosen = std::getenv("W32_DRIVER");
+  if (chosen && std::strcmp(chosen, "headless") == 0) return HeadlessDriver::from_environment();
+  if (chosen && *chosen && std::strcmp(chosen, "x11") != 0) {
+    std::fprintf(stderr, "vistrel: unknown W32_DRIVER '%s' (use x11 or headless)\n", chosen);
+    return nullptr;
+  }
+#if W32_HAVE_X11
+  return X11Driver::open();
+#else
+  std::fprintf(stderr, "vistrel: this build has no X11 display driver; set W32_DRIVER=headless\n");
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+Driver* display_driver() {
+  DriverSlot& s = slot();
+  if (!s.driver && !s.tried) {
+    s.tried = true;
+    s.driver = open_from_environment();
+  }
+  return s.driver.get();
+}
+
+void install_display_driver(std::unique_ptr<Driver> driver) {
+  DriverSlot& s = slot();
+  s.driver = std::move(driver);
+  s.tried = true;
+}
+
+}  // namespace win32

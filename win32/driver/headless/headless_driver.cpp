@@ -1,0 +1,158 @@
+#include "driver/headless/headless_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace win32 {
+
+HeadlessDriver::HeadlessDriver(int screen_width, int screen_height, int dpi)
+    : width_(screen_width), height_(screen_height), dpi_(dpi) {}
+
+std::unique_ptr<HeadlessDriver> HeadlessDriver::from_environment() {
+  int width = 1920, height = 1080, dpi = 96;
+  if (const char* screen = std::getenv("W32_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(screen, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 32767 && h <= 32767) {
+      width = w;
+      height = h;
+    } else {
+      std::fprintf(stderr, "vistrel: ignoring W32_SCREEN='%s' (expected WIDTHxHEIGHT)\n", screen);
+    }
+  }
+  if (const char* value = std::getenv("W32_DPI")) {
+    int d = std::atoi(value);
+    if (d >= 24 && d <= 960)
+      dpi = d;
+    else
+      std::fprintf(stderr, "vistrel: ignoring W32_DPI='%s' (expected 24 to 960)\n", value);
+  }
+  return std::make_unique<HeadlessDriver>(width, height, dpi);
+}
+
+void HeadlessDriver::set_screen(int width, int height, int dpi) {
+  width_ = width;
+  height_ = height;
+  dpi_ = dpi;
+}
+
+SurfaceId HeadlessDriver::create_surface(const SurfaceParams& params) {
+  if (refuse_surfaces_ || lost_) return 0;
+  SurfaceId id = next_id_++;
+  surfaces_[id].params = params;
+  stacking_.push_back(id);
+  return id;
+}
+
+void HeadlessDriver::destroy_surface(SurfaceId surface) {
+  surfaces_.erase(surface);
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), surface), stacking_.end());
+}
+
+void HeadlessDriver::set_title(SurfaceId surface, const std::u16string& title) {
+  auto it = surfaces_.find(surface);
+  if (it != surfaces_.end()) it->second.params.title = title;
+}
+
+void HeadlessDriver::set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) {
+  auto it = surfaces_.find(surface);
+  if (it == surfaces_.end()) return;
+  it->second.params.frame = frame;
+  it->second.params.client = client;
+}
+
+void HeadlessDriver::show(SurfaceId surface, ShowState state, bool activate_it) {
+  auto it = surfaces_.find(surface);
+  if (it == surfaces_.end()) return;
+  it->second.state = state;
+  if (state != ShowState::normal) it->second.active = false;
+  if (state == ShowState::normal && activate_it) activate(surface);
+}
+
+void HeadlessDriver::activate(SurfaceId surface) {
+  auto it = surfaces_.find(surface);
+  if (it == surfaces_.end() || it->second.state != ShowState::normal) return;
+  for (auto& [id, s] : surfaces_) s.active = (id == surface);
+  stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), surface), stacking_.end());
+  stacking_.push_back(surface);
+}
+
+void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) {
+  auto it = surfaces_.find(surface);
+  if (it == surfaces_.end() || !pixels.data) return;
+  Surface& s = it->second;
+  if (s.pixels_width != pixels.width || s.pixels_height != pixels.height) {
+    s.pixels.assign(size_t(pixels.width) * size_t(pixels.height), 0);
+    s.pixels_width = pixels.width;
+    s.pixels_height = pixels.height;
+  }
+  int left = std::clamp(dirty.left, 0, pixels.width), right = std::clamp(dirty.right, 0, pixels.width);
+  int top = std::clamp(dirty.top, 0, pixels.height), bottom = std::clamp(dirty.bottom, 0, pixels.height);
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels.data) +
+                                                            size_t(y) * size_t(pixels.stride));
+    std::copy(row + left, row + right, s.pixels.begin() + ptrdiff_t(size_t(y) * size_t(pixels.width) + size_t(left)));
+  }
+  ++s.present_count;
+}
+
+bool HeadlessDriver::wait_events() {
+  if (lost_) return false;
+  while (queue_.empty()) {
+    if (!idle_ || !idle_()) {
+      lost_ = true;
+      if (sink_) sink_->input_display_lost("the headless display has no more input");
+      return false;
+    }
+  }
+  poll_events();
+  return true;
+}
+
+void HeadlessDriver::poll_events() {
+  while (!queue_.empty() && sink_) {
+    Event event = std::move(queue_.front());
+    queue_.pop_front();
+    event(*sink_);
+  }
+}
+
+bool HeadlessDriver::tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
+  if (!tray_available_) return false;
+  tray_[icon] = TrayIcon{image, tooltip};
+  return true;
+}
+
+void HeadlessDriver::tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
+  auto it = tray_.find(icon);
+  if (it != tray_.end()) it->second = TrayIcon{image, tooltip};
+}
+
+void HeadlessDriver::tray_remove(TrayIconId icon) { tray_.erase(icon); }
+
+const HeadlessDriver::Surface* HeadlessDriver::surface(SurfaceId id) const {
+  auto it = surfaces_.find(id);
+  return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+SurfaceId HeadlessDriver::grabbing_popup() const {
+  for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+    const Surface& s = surfaces_.at(*it);
+    if (s.params.kind == SurfaceKind::popup_menu && s.state == ShowState::normal) return *it;
+  }
+  return 0;
+}
+
+SurfaceId HeadlessDriver::surface_at(ScreenPoint p) const {
+  if (SurfaceId popup = grabbing_popup()) return popup;
+  for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+    const Surface& s = surfaces_.at(*it);
+    if (s.state != ShowState::normal || s.params.kind == SurfaceKind::tooltip) continue;
+    const ScreenRect& f = s.params.frame;
+    if (p.x >= f.left && p.x < f.right && p.y >= f.top && p.y < f.bottom) return *it;
+  }
+  return 0;
+}
+
+}  // namespace win32

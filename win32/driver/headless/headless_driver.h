@@ -1,0 +1,102 @@
+// The headless driver: a virtual screen in memory for tests and tools.
+// Implements surfaces (geometry, visibility, activation, owner, the last presented pixels),
+// an injected input queue, and tray icons that a test can read and press.
+// Deliberately not: timing or threads. Nothing happens unless a test injects it, and
+// wait_events never sleeps: with nothing queued it asks the idle hook, and without one it
+// reports the display gone.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <variant>
+
+#include "driver/driver.h"
+
+namespace win32 {
+
+class HeadlessDriver final : public Driver {
+ public:
+  struct Surface {
+    SurfaceParams params;
+    ShowState state = ShowState::hidden;
+    bool active = false;
+    // The last presented client-area pixels, 0xAARRGGBB, width x height of the client.
+    std::vector<uint32_t> pixels;
+    int32_t pixels_width = 0;
+    int32_t pixels_height = 0;
+    uint64_t present_count = 0;
+  };
+  struct TrayIcon {
+    IconImage image;
+    std::u16string tooltip;
+  };
+  using Event = std::function<void(InputSink&)>;
+
+  HeadlessDriver(int screen_width, int screen_height, int dpi);
+  // W32_SCREEN=WIDTHxHEIGHT (default 1920x1080) and W32_DPI (default 96).
+  static std::unique_ptr<HeadlessDriver> from_environment();
+
+  const char* name() const override { return "headless"; }
+  void set_input_sink(InputSink* sink) override { sink_ = sink; }
+  ScreenRect primary_screen() const override { return {0, 0, width_, height_}; }
+  int dpi() const override { return dpi_; }
+  uint32_t double_click_time_ms() const override { return 500; }
+  ScreenPoint cursor_position() override { return cursor_; }
+
+  SurfaceId create_surface(const SurfaceParams& params) override;
+  void destroy_surface(SurfaceId surface) override;
+  void set_title(SurfaceId surface, const std::u16string& title) override;
+  void set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) override;
+  void show(SurfaceId surface, ShowState state, bool activate) override;
+  void activate(SurfaceId surface) override;
+  void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) override;
+
+  bool wait_events() override;
+  void poll_events() override;
+  void wake() override {}
+
+  bool tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
+  void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
+  void tray_remove(TrayIconId icon) override;
+
+  // For the testing header.
+  void set_screen(int width, int height, int dpi);
+  void set_cursor(ScreenPoint p) { cursor_ = p; }
+  void inject(Event event) { queue_.push_back(std::move(event)); }
+  // Called by wait_events whenever the queue is empty; answers false when the test has
+  // nothing more to inject.
+  void set_idle_hook(std::function<bool()> hook) { idle_ = std::move(hook); }
+  void set_refuse_surfaces(bool refuse) { refuse_surfaces_ = refuse; }
+  void set_tray_available(bool available) { tray_available_ = available; }
+  const Surface* surface(SurfaceId id) const;
+  const std::map<SurfaceId, Surface>& surfaces() const { return surfaces_; }
+  const std::map<TrayIconId, TrayIcon>& tray_icons() const { return tray_; }
+  uint32_t now_ms() { return clock_ms_ += 10; }
+  void advance_clock(uint32_t ms) { clock_ms_ += ms; }
+  uint32_t clock_ms() const { return clock_ms_; }
+  // The topmost shown surface at a screen point (popups first, then the active one), or 0.
+  SurfaceId surface_at(ScreenPoint p) const;
+  // The popup surface currently grabbing input, or 0.
+  SurfaceId grabbing_popup() const;
+
+ private:
+  InputSink* sink_ = nullptr;
+  int width_;
+  int height_;
+  int dpi_;
+  ScreenPoint cursor_{};
+  SurfaceId next_id_ = 1;
+  std::map<SurfaceId, Surface> surfaces_;
+  std::vector<SurfaceId> stacking_;  // bottom to top
+  std::map<TrayIconId, TrayIcon> tray_;
+  std::deque<Event> queue_;
+  std::function<bool()> idle_;
+  bool lost_ = false;
+  bool refuse_surfaces_ = false;
+  bool tray_available_ = true;
+  uint32_t clock_ms_ = 1000;
+};
+
+}  // namespace win32
