@@ -1,0 +1,42 @@
+// Notification-area icons on an X server: the freedesktop system tray (XEmbed) and, where a
+// watcher with a host exists, StatusNotifierItem over D-Bus. The X11 driver owns the
+// connection and the event loop; it hands this object every X event and polls its file
+// descriptor, and the object reports icon input through the sink.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+
+#include "driver/driver.h"
+
+namespace win32 {
+
+class X11Tray {
+ public:
+  virtual ~X11Tray() = default;
+
+  // Never null; a tray that finds no host keeps waiting for one to start.
+  static std::unique_ptr<X11Tray> create(xcb_connection_t* connection, xcb_screen_t* screen, int screen_number,
+                                         InputSink** sink);
+
+  virtual bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
+  virtual void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
+  virtual void remove(TrayIconId icon) = 0;
+
+  // Answers true when the event belonged to the tray (its windows, the tray selection,
+  // MANAGER messages on the root) and was handled.
+  virtual bool handle_event(const xcb_generic_event_t* event) = 0;
+
+  // A file descriptor to poll for reading besides the X connection (D-Bus), or -1, and
+  // the work to do when it is readable.
+  virtual int poll_fd() const = 0;
+  virtual void process_fd() = 0;
+  // Milliseconds until the tray next needs process_timers (a tooltip delay, a D-Bus
+  // timeout), or -1 for none.
+  virtual int next_timeout_ms() const = 0;
+  virtual void process_timers() = 0;
+};
+
+}  // namespace win32
