@@ -1,3 +1,10 @@
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 1; }
+#include "screenshot_tool_app.h"
+
+// The application object lives here, on the stack, so that it outlives every window that
+// keeps its address; it is destroyed only after run has returned.
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+  ScreenshotToolApp app;
+  return app.run(instance, show_command);
+}

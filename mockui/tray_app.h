@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,25 +14,39 @@
 
 namespace mockui {
 
+// Strings are kept in the platform's own wide character type, so that their c_str() is an
+// LPCWSTR on every system the framework builds for.
+using WideString = std::basic_string<WCHAR>;
+using WideStringList = std::vector<WideString>;
+
 constexpr UINT WM_TRAYICON = WM_APP + 42;
 constexpr UINT ID_TRAY_OPEN = 1001;
 constexpr UINT ID_TRAY_SETTINGS = 1002;
 constexpr UINT ID_TRAY_EXIT = 1003;
 constexpr int ID_SETTINGS_OPTION_BASE = 2000;
+constexpr UINT TRAY_ICON_ID = 1;
 
 class TrayApp {
  public:
+  // The windows keep the object's address in their user-data slot, so it never moves.
+  TrayApp(const TrayApp&) = delete;
+  TrayApp& operator=(const TrayApp&) = delete;
+
   virtual ~TrayApp();
 
   virtual void paint(Painter& painter) = 0;
   virtual void on_click(int x, int y) = 0;
-  virtual std::vector<std::u16string> settings_options() = 0;
+  virtual WideStringList settings_options() = 0;
+  // Creates the settings window on first use, then centres it over the main window, shows
+  // and activates it. Only valid once run has created the main window.
   virtual void show_settings();
 
+  // Creates the windows and the icon and runs the message loop; answers the exit code, or
+  // 1 at once when the main window cannot be created.
   int run(HINSTANCE instance, int show_command);
 
  protected:
-  TrayApp(std::u16string class_name, std::u16string title, int32_t client_width, int32_t client_height);
+  TrayApp(WideString class_name, WideString title, int32_t client_width, int32_t client_height);
 
   static LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -45,12 +60,16 @@ class TrayApp {
   HWND main_window = nullptr;
   HWND settings_window = nullptr;
   NOTIFYICONDATAW tray_icon{};
-  std::u16string class_name;
-  std::u16string settings_class_name;
-  std::u16string title;
+  WideString class_name;
+  WideString settings_class_name;
+  WideString title;
   int32_t client_width;
   int32_t client_height;
   float dpi_scale = 1.0f;
+
+ private:
+  void repaint(HWND window);
+  void restore_main_window();
 };
 
 }  // namespace mockui
