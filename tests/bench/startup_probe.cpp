@@ -1,0 +1,160 @@
+// Starts a program and measures it: the time from exec to its first frame on the X server
+// (the program reports that moment through W32_FIRST_FRAME_FD), its resident memory once
+// that frame is shown and, optionally, the CPU time it spends over some idle seconds.
+// Prints one line of key=value pairs; then ends the program.
+//
+//   startup_probe [--idle-seconds N] [--timeout-seconds N] -- program [args...]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The fd number the child finds its end of the pipe on.
+constexpr int child_report_fd = 3;
+
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// utime + stime in clock ticks; the command name in field 2 may hold spaces and
+// parentheses, so the fields are counted from its closing parenthesis.
+long long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long long utime = -1;
+  long long stime = -1;
+  // After the name: state(3) ppid pgrp session tty_nr tpgid flags minflt cminflt majflt
+  // cmajflt utime(14) stime(15).
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) utime = std::atoll(field.c_str());
+    if (number == 15) stime = std::atoll(field.c_str());
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+// Reads the child's one line, waiting at most `timeout_ms`; answers the number or -1.
+long long read_report(int fd, int timeout_ms) {
+  std::string line;
+  const long long deadline = monotonic_ns() + timeout_ms * 1000000LL;
+  while (line.find('\n') == std::string::npos) {
+    const long long left_ms = (deadline - monotonic_ns()) / 1000000LL;
+    if (left_ms <= 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left_ms));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return -1;
+    char buffer[64];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return -1;
+    line.append(buffer, static_cast<size_t>(got));
+  }
+  return std::atoll(line.c_str());
+}
+
+void end_child(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: startup_probe [--idle-seconds N] [--timeout-seconds N] -- program [args...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int idle_seconds = 0;
+  int timeout_seconds = 20;
+  int first = 1;
+  for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
+    if (std::strcmp(argv[first], "--idle-seconds") == 0 && first + 1 < argc)
+      idle_seconds = std::atoi(argv[++first]);
+    else if (std::strcmp(argv[first], "--timeout-seconds") == 0 && first + 1 < argc)
+      timeout_seconds = std::atoi(argv[++first]);
+    else
+      return usage();
+  }
+  if (first + 1 >= argc) return usage();
+  char** program = argv + first + 1;
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    std::perror("startup_probe: pipe");
+    return 1;
+  }
+  const long long started = monotonic_ns();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("startup_probe: fork");
+    return 1;
+  }
+  if (pid == 0) {
+    // dup2 clears close-on-exec on the copy, so only the report end survives the exec.
+    if (dup2(report[1], child_report_fd) < 0) _exit(127);
+    setenv("W32_FIRST_FRAME_FD", std::to_string(child_report_fd).c_str(), 1);
+    execvp(program[0], program);
+    std::fprintf(stderr, "startup_probe: cannot run %s: %s\n", program[0], std::strerror(errno));
+    _exit(127);
+  }
+  close(report[1]);
+
+  const long long first_frame = read_report(report[0], timeout_seconds * 1000);
+  close(report[0]);
+  if (first_frame < 0) {
+    std::fprintf(stderr, "startup_probe: %s reported no first frame within %d s\n", program[0], timeout_seconds);
+    end_child(pid);
+    return 1;
+  }
+  const long rss = resident_kib(pid);
+
+  long long idle_cpu_ms = -1;
+  if (idle_seconds > 0) {
+    const long long ticks_before = cpu_ticks(pid);
+    sleep(static_cast<unsigned>(idle_seconds));
+    const long long ticks_after = cpu_ticks(pid);
+    if (ticks_before >= 0 && ticks_after >= 0)
+      idle_cpu_ms = (ticks_after - ticks_before) * 1000 / sysconf(_SC_CLK_TCK);
+  }
+  const bool still_running = waitpid(pid, nullptr, WNOHANG) == 0;
+  end_child(pid);
+  if (!still_running) {
+    std::fprintf(stderr, "startup_probe: %s ended on its own\n", program[0]);
+    return 1;
+  }
+
+  std::printf("startup_ns=%lld rss_kib=%ld idle_cpu_ms=%lld\n", first_frame - started, rss, idle_cpu_ms);
+  return 0;
+}
