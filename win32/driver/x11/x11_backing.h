@@ -1,0 +1,70 @@
+// The last presented image of a surface, kept on the server in a pixmap. A present uploads
+// the changed part into the pixmap (through shared memory where the server offers it, else
+// in put-image requests within the request size limit) and then copies it to the window in
+// one request, so the window never shows a half-drawn frame; an expose is answered from
+// the pixmap without asking the layer to paint.
+#pragma once
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace win32 {
+
+// What every backing of one connection shares: the drawing context, the depth, whether
+// shared memory works and how large a request may be.
+struct X11PixelTransport {
+  xcb_connection_t* connection = nullptr;
+  xcb_gcontext_t gc = XCB_NONE;
+  uint8_t depth = 24;
+  bool shm = false;
+  uint32_t max_request_bytes = 0;
+
+  // Creates the context on `root`; asks the server about shared memory.
+  void open(xcb_connection_t* connection, xcb_window_t root, uint8_t depth);
+  void close();
+};
+
+// How many whole rows of `width` 32-bit pixels fit in one put-image request.
+int32_t rows_per_put_image(int32_t width, uint32_t max_request_bytes);
+
+// Clamps `dirty` to a width x height image; an empty result has right <= left.
+ScreenRect clamp_to_image(const ScreenRect& dirty, int32_t width, int32_t height);
+
+class X11Backing {
+ public:
+  X11Backing(X11PixelTransport* transport, xcb_window_t window);
+  ~X11Backing();
+  X11Backing(const X11Backing&) = delete;
+  X11Backing& operator=(const X11Backing&) = delete;
+
+  void present(const PixelView& pixels, const ScreenRect& dirty);
+  // Repaints `area` (window coordinates) from the kept image; nothing before the first present.
+  void redraw(const ScreenRect& area);
+  bool has_image() const { return pixmap_ != XCB_NONE; }
+
+ private:
+  bool resize(int32_t width, int32_t height);
+  bool attach_shared_memory(size_t bytes);
+  void release_shared_memory();
+  void release();
+  void upload_shared(const PixelView& pixels, const ScreenRect& area);
+  void upload_requests(const PixelView& pixels, const ScreenRect& area);
+
+  X11PixelTransport* transport_;
+  xcb_window_t window_;
+  xcb_pixmap_t pixmap_ = XCB_NONE;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  xcb_shm_seg_t segment_ = XCB_NONE;
+  uint32_t* shared_ = nullptr;
+  // The server may still be reading the segment from the previous upload.
+  bool shared_in_flight_ = false;
+  std::vector<uint32_t> band_;
+};
+
+}  // namespace win32

@@ -1,0 +1,490 @@
+#include "driver/x11/x11_driver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "driver/x11/x11_first_frame.h"
+#include "driver/x11/x11_keyboard.h"
+#include "driver/x11/x11_screen.h"
+#include "driver/x11/x11_text.h"
+#include "driver/x11/x11_tray.h"
+#include "driver/x11/x11_wm_hints.h"
+#include "driver/x11/x11_xsettings.h"
+
+namespace win32 {
+namespace {
+
+constexpr uint32_t net_wm_source_application = 1;
+constexpr int grab_attempts = 40;
+constexpr auto grab_retry_delay = std::chrono::milliseconds(5);
+
+const char* display_label(const char* name) { return name ? name : ""; }
+
+// The default visual must store pixels as cairo does (32-bit words, 8 bits per channel in
+// the usual places, host byte order): the driver then copies images without converting.
+bool visual_matches_cairo(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+  if (screen->root_depth != 24 && screen->root_depth != 32) return false;
+  bool little_endian = [] {
+    uint16_t probe = 1;
+    return *reinterpret_cast<uint8_t*>(&probe) == 1;
+  }();
+  if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != little_endian) return false;
+  bool format_ok = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == screen->root_depth) format_ok = f.data->bits_per_pixel == 32;
+  if (!format_ok) return false;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual)
+        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+               v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Driver> X11Driver::open() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::fprintf(stderr,
+                 "vistrel: no X display to open: DISPLAY is not set (set DISPLAY to a running X server, or "
+                 "W32_DRIVER=headless for a virtual screen)\n");
+    return nullptr;
+  }
+  int screen_number = 0;
+  XcbConnection connection(xcb_connect(display, &screen_number));
+  if (xcb_connection_has_error(connection.get())) {
+    std::fprintf(stderr,
+                 "vistrel: cannot open the X display \"%s\" (set DISPLAY to a running X server, or "
+                 "W32_DRIVER=headless for a virtual screen)\n",
+                 display_label(display));
+    return nullptr;
+  }
+  const xcb_setup_t* setup = xcb_get_setup(connection.get());
+  xcb_screen_t* screen = nullptr;
+  int index = 0;
+  for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it), ++index)
+    if (index == screen_number) screen = it.data;
+  if (!screen) {
+    std::fprintf(stderr, "vistrel: the X display \"%s\" has no screen %d (check DISPLAY)\n", display, screen_number);
+    return nullptr;
+  }
+  if (!visual_matches_cairo(setup, screen)) {
+    std::fprintf(stderr,
+                 "vistrel: the X display \"%s\" does not offer 24-bit true colour as its default visual, which "
+                 "this program needs (use W32_DRIVER=headless for a virtual screen)\n",
+                 display);
+    return nullptr;
+  }
+  std::unique_ptr<X11Driver> driver(new X11Driver(std::move(connection), screen, screen_number, display));
+  if (!driver->initialise()) return nullptr;
+  return driver;
+}
+
+X11Driver::X11Driver(XcbConnection connection, xcb_screen_t* screen, int screen_number, std::string display_name)
+    : connection_(std::move(connection)),
+      screen_(screen),
+      screen_number_(screen_number),
+      display_name_(std::move(display_name)) {}
+
+bool X11Driver::initialise() {
+  xcb_connection_t* c = connection_.get();
+  if (!atoms_.intern(c, screen_number_)) {
+    std::fprintf(stderr, "vistrel: the X display \"%s\" did not answer (is the server hung?)\n",
+                 display_name_.c_str());
+    return false;
+  }
+  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("vistrel: cannot create the event loop's wake-up pipe");
+    return false;
+  }
+  transport_.open(c, screen_->root, screen_->root_depth);
+
+  // The group leader stands for the application as a whole: window managers group the
+  // main and settings windows by it and read the class and process from it.
+  leader_ = xcb_generate_id(c);
+  uint32_t leader_values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, leader_, screen_->root, -100, -100, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, leader_values);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, leader_, atoms_.WM_CLIENT_LEADER, XCB_ATOM_WINDOW, 32, 1, &leader_);
+  uint32_t pid = uint32_t(getpid());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, leader_, atoms_.NET_WM_PID, XCB_ATOM_CARDINAL, 32, 1, &pid);
+
+  // Notice the primary monitor changing and properties of the root (RESOURCE_MANAGER).
+  uint32_t root_mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  xcb_change_window_attributes(c, screen_->root, XCB_CW_EVENT_MASK, root_mask);
+
+  keyboard_ = X11Keyboard::create(c);
+  if (auto time = query_double_click_time(c, atoms_)) double_click_ms_ = uint32_t(*time);
+  tray_ = X11Tray::create(c, screen_, screen_number_, &sink_);
+  xcb_flush(c);
+  if (xcb_connection_has_error(c)) {
+    std::fprintf(stderr, "vistrel: lost the X display \"%s\" while starting\n", display_name_.c_str());
+    return false;
+  }
+  return true;
+}
+
+X11Driver::~X11Driver() {
+  xcb_connection_t* c = connection_.get();
+  for (auto& [id, s] : surfaces_) {
+    if (s->grabbing) release_grab(*s);
+    s->backing.reset();
+    xcb_destroy_window(c, s->window);
+  }
+  surfaces_.clear();
+  tray_.reset();
+  keyboard_.reset();
+  transport_.close();
+  if (leader_ != XCB_NONE) xcb_destroy_window(c, leader_);
+  xcb_flush(c);
+  for (int fd : wake_pipe_)
+    if (fd >= 0) ::close(fd);
+}
+
+X11Driver::Surface* X11Driver::find(SurfaceId id) {
+  auto it = surfaces_.find(id);
+  return it == surfaces_.end() ? nullptr : it->second.get();
+}
+
+X11Driver::Surface* X11Driver::find_window(xcb_window_t window) {
+  auto it = by_window_.find(window);
+  return it == by_window_.end() ? nullptr : find(it->second);
+}
+
+X11Driver::Surface* X11Driver::grabbing_popup() {
+  for (auto& [id, s] : surfaces_)
+    if (s->grabbing) return s.get();
+  return nullptr;
+}
+
+ScreenRect X11Driver::primary_screen() const { return query_primary_monitor(connection_.get(), screen_); }
+
+int X11Driver::dpi() const { return query_dpi(connection_.get(), screen_, atoms_); }
+
+ScreenPoint X11Driver::cursor_position() {
+  xcb_connection_t* c = connection_.get();
+  XcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, screen_->root), nullptr));
+  if (!reply) return {};
+  return {reply->root_x, reply->root_y};
+}
+
+uint32_t X11Driver::event_mask_for(SurfaceKind kind) const {
+  switch (kind) {
+    case SurfaceKind::top_level:
+      // Motion only while a button is down: an idle pointer over the window costs nothing.
+      return XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE |
+             XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+             XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    case SurfaceKind::popup_menu:
+      // A menu follows the pointer to highlight the item under it.
+      return XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE |
+             XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+             XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    case SurfaceKind::tooltip:
+      return XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  }
+  return XCB_EVENT_MASK_EXPOSURE;
+}
+
+SurfaceId X11Driver::create_surface(const SurfaceParams& params) {
+  if (lost_) return 0;
+  xcb_connection_t* c = connection_.get();
+  const ScreenRect& client = params.client;
+  if (client.width() <= 0 || client.height() <= 0 || client.width() > 32767 || client.height() > 32767) {
+    std::fprintf(stderr, "vistrel: refusing a %dx%d window (X windows are 1 to 32767 pixels a side)\n",
+                 client.width(), client.height());
+    return 0;
+  }
+  bool managed = params.kind == SurfaceKind::top_level;
+  const ScreenRect& place = managed ? params.frame : client;
+  auto s = std::make_unique<Surface>();
+  s->id = next_id_++;
+  s->params = params;
+  s->window = xcb_generate_id(c);
+
+  // No background: the server never clears the window to a colour before our pixels
+  // arrive. Bit gravity keeps the contents when the window is resized.
+  uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK;
+  std::vector<uint32_t> values = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST};
+  if (!managed) {
+    mask |= XCB_CW_OVERRIDE_REDIRECT | XCB_CW_SAVE_UNDER;
+    values.push_back(1);
+    values.push_back(1);
+  }
+  values.push_back(event_mask_for(params.kind));
+  // The values go in the order of their mask bits: back pixmap, border pixel, bit gravity,
+  // override-redirect, save-under, event mask.
+  xcb_void_cookie_t cookie = xcb_create_window_checked(
+      c, XCB_COPY_FROM_PARENT, s->window, screen_->root, int16_t(place.left), int16_t(place.top),
+      uint16_t(client.width()), uint16_t(client.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+      mask, values.data());
+  XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+  if (error) {
+    std::fprintf(stderr, "vistrel: the X server refused to create a window (error %d)\n", error->error_code);
+    return 0;
+  }
+  if (managed) {
+    Surface* owner = find(params.owner);
+    if (!leader_named_ && !owner) {
+      // The application's class is that of its first unowned window.
+      std::string wm_class = wm_class_value(resource_instance_name(), utf16_to_latin1(params.class_name));
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, leader_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                          uint32_t(wm_class.size()), wm_class.data());
+      leader_named_ = true;
+    }
+    set_top_level_properties({c, &atoms_, leader_, owner ? owner->window : xcb_window_t(XCB_NONE)}, s->window, params);
+    // Asked before mapping so that the decoration sizes are known when the frame appears.
+    uint32_t data[5] = {};
+    send_to_root(s->window, atoms_.NET_REQUEST_FRAME_EXTENTS, data);
+  } else {
+    set_window_title(c, atoms_, s->window, params.title);
+    set_window_type(c, atoms_, s->window,
+                    params.kind == SurfaceKind::popup_menu ? atoms_.NET_WM_WINDOW_TYPE_POPUP_MENU
+                                                           : atoms_.NET_WM_WINDOW_TYPE_TOOLTIP);
+  }
+  s->backing = std::make_unique<X11Backing>(&transport_, s->window);
+  xcb_flush(c);
+  SurfaceId id = s->id;
+  by_window_[s->window] = id;
+  surfaces_[id] = std::move(s);
+  return id;
+}
+
+void X11Driver::destroy_surface(SurfaceId surface) {
+  Surface* s = find(surface);
+  if (!s) return;
+  if (s->grabbing) release_grab(*s);
+  s->backing.reset();
+  xcb_destroy_window(connection_.get(), s->window);
+  xcb_flush(connection_.get());
+  by_window_.erase(s->window);
+  surfaces_.erase(surface);
+}
+
+void X11Driver::set_title(SurfaceId surface, const std::u16string& title) {
+  Surface* s = find(surface);
+  if (!s) return;
+  s->params.title = title;
+  set_window_title(connection_.get(), atoms_, s->window, title);
+  xcb_flush(connection_.get());
+}
+
+void X11Driver::set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) {
+  Surface* s = find(surface);
+  if (!s || client.width() <= 0 || client.height() <= 0 || client.width() > 32767 || client.height() > 32767)
+    return;
+  xcb_connection_t* c = connection_.get();
+  s->params.frame = frame;
+  s->params.client = client;
+  bool managed = s->params.kind == SurfaceKind::top_level;
+  const ScreenRect& place = managed ? frame : client;
+  // A fixed-size window's hints must allow the new size before the window manager is
+  // asked for it, or it refuses.
+  if (managed) set_normal_hints(c, s->window, s->params);
+  uint32_t values[] = {uint32_t(place.left), uint32_t(place.top), uint32_t(client.width()),
+                       uint32_t(client.height())};
+  xcb_configure_window(c, s->window,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+  xcb_flush(c);
+}
+
+void X11Driver::show(SurfaceId surface, ShowState state, bool activate_it) {
+  Surface* s = find(surface);
+  if (!s || lost_) return;
+  if (s->params.kind == SurfaceKind::top_level)
+    show_top_level(*s, state, activate_it);
+  else
+    show_override(*s, state != ShowState::hidden);
+  xcb_flush(connection_.get());
+}
+
+void X11Driver::show_top_level(Surface& s, ShowState state, bool activate_it) {
+  xcb_connection_t* c = connection_.get();
+  ShowState before = s.requested;
+  s.requested = state;
+  switch (state) {
+    case ShowState::hidden:
+      if (before != ShowState::hidden) withdraw(s);
+      break;
+    case ShowState::normal:
+      if (before == ShowState::hidden) set_wm_hints(c, s.window, false, leader_);
+      // Mapping an iconic window is how a client asks for it back.
+      xcb_map_window(c, s.window);
+      if (activate_it) {
+        if (s.observed == ShowState::normal)
+          send_active_window(s);
+        else
+          s.activate_when_mapped = true;
+      }
+      break;
+    case ShowState::minimized:
+      if (before == ShowState::hidden) {
+        set_wm_hints(c, s.window, true, leader_);
+        xcb_map_window(c, s.window);
+      } else if (s.observed != ShowState::minimized) {
+        uint32_t data[5] = {WM_STATE_ICONIC, 0, 0, 0, 0};
+        send_to_root(s.window, atoms_.WM_CHANGE_STATE, data);
+      }
+      s.activate_when_mapped = false;
+      break;
+  }
+}
+
+void X11Driver::withdraw(Surface& s) {
+  xcb_connection_t* c = connection_.get();
+  s.activate_when_mapped = false;
+  xcb_unmap_window(c, s.window);
+  // An iconic window is already unmapped, so the real unmap tells the window manager
+  // nothing; the synthetic one on the root is how it learns that the window is withdrawn.
+  xcb_unmap_notify_event_t e{};
+  e.response_type = XCB_UNMAP_NOTIFY;
+  e.event = screen_->root;
+  e.window = s.window;
+  e.from_configure = 0;
+  xcb_send_event(c, 0, screen_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&e));
+}
+
+void X11Driver::show_override(Surface& s, bool visible) {
+  xcb_connection_t* c = connection_.get();
+  if (!visible) {
+    if (s.grabbing) release_grab(s);
+    s.requested = ShowState::hidden;
+    xcb_unmap_window(c, s.window);
+    return;
+  }
+  bool was_hidden = s.requested == ShowState::hidden;
+  s.requested = ShowState::normal;
+  uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(c, s.window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  xcb_map_window(c, s.window);
+  if (s.params.kind == SurfaceKind::popup_menu && was_hidden && !grab_input(s)) pending_grab_lost_.push_back(s.id);
+}
+
+bool X11Driver::grab_input(Surface& s) {
+  xcb_connection_t* c = connection_.get();
+  xcb_timestamp_t time = last_time_;
+  constexpr uint16_t pointer_events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                      XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                      XCB_EVENT_MASK_LEAVE_WINDOW;
+  bool pointer = false, keyboard = false;
+  // Another client (the tray host, the window manager) may still hold a grab from the
+  // click that opened the menu; it lets go within moments.
+  for (int attempt = 0; attempt < grab_attempts && !(pointer && keyboard); ++attempt) {
+    if (attempt) std::this_thread::sleep_for(grab_retry_delay);
+    if (!pointer) {
+      XcbReply<xcb_grab_pointer_reply_t> r(xcb_grab_pointer_reply(
+          c,
+          xcb_grab_pointer(c, 1, s.window, pointer_events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                           XCB_NONE, time),
+          nullptr));
+      if (r && r->status == XCB_GRAB_STATUS_INVALID_TIME) time = XCB_CURRENT_TIME;
+      pointer = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+      if (!r || (r->status != XCB_GRAB_STATUS_SUCCESS && r->status != XCB_GRAB_STATUS_ALREADY_GRABBED &&
+                 r->status != XCB_GRAB_STATUS_INVALID_TIME))
+        break;
+    }
+    if (!keyboard) {
+      XcbReply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
+          c, xcb_grab_keyboard(c, 1, s.window, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+      if (r && r->status == XCB_GRAB_STATUS_INVALID_TIME) time = XCB_CURRENT_TIME;
+      keyboard = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+  }
+  s.grabbing = pointer;
+  if (pointer && !keyboard)
+    std::fprintf(stderr, "vistrel: another program holds the keyboard; the menu answers the mouse only\n");
+  if (!pointer) {
+    if (keyboard) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    std::fprintf(stderr, "vistrel: another program holds the pointer; the menu is closed again\n");
+  }
+  return pointer;
+}
+
+void X11Driver::release_grab(Surface& s) {
+  xcb_connection_t* c = connection_.get();
+  s.grabbing = false;
+  xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+  xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+}
+
+void X11Driver::activate(SurfaceId surface) {
+  Surface* s = find(surface);
+  if (!s || lost_ || s->params.kind != SurfaceKind::top_level || s->requested == ShowState::hidden) return;
+  if (s->observed == ShowState::normal)
+    send_active_window(*s);
+  else
+    s->activate_when_mapped = true;
+  xcb_flush(connection_.get());
+}
+
+void X11Driver::send_active_window(Surface& s) {
+  s.activate_when_mapped = false;
+  uint32_t data[5] = {net_wm_source_application, server_time(), XCB_NONE, 0, 0};
+  send_to_root(s.window, atoms_.NET_ACTIVE_WINDOW, data);
+}
+
+void X11Driver::send_to_root(xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5]) {
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = window;
+  e.type = type;
+  for (int i = 0; i < 5; ++i) e.data.data32[i] = data[i];
+  xcb_send_event(connection_.get(), 0, screen_->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&e));
+}
+
+xcb_timestamp_t X11Driver::server_time() {
+  if (last_time_ != XCB_CURRENT_TIME) return last_time_;
+  // No event has carried a time yet: touching a property of our own window makes the
+  // server send one.
+  xcb_connection_t* c = connection_.get();
+  xcb_change_property(c, XCB_PROP_MODE_APPEND, leader_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(c);
+  while (Event event{xcb_wait_for_event(c)}) {
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && p->window == leader_) {
+      note_time(p->time);
+      break;
+    }
+    pending_events_.push_back(std::move(event));
+  }
+  return last_time_;
+}
+
+void X11Driver::present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) {
+  Surface* s = find(surface);
+  if (!s || lost_) return;
+  s->backing->present(pixels, dirty);
+  report_first_frame(connection_.get());
+}
+
+bool X11Driver::tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
+  if (lost_) return false;
+  bool added = tray_->add(icon, image, tooltip);
+  xcb_flush(connection_.get());
+  return added;
+}
+
+void X11Driver::tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
+  if (lost_) return;
+  tray_->update(icon, image, tooltip);
+  xcb_flush(connection_.get());
+}
+
+void X11Driver::tray_remove(TrayIconId icon) {
+  if (lost_) return;
+  tray_->remove(icon);
+  xcb_flush(connection_.get());
+}
+
+}  // namespace win32

@@ -1,0 +1,156 @@
+#include "driver/x11/x11_keyboard.h"
+
+// The XKB protocol header names a structure member `explicit`, which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <cstdio>
+
+namespace win32 {
+
+Key key_for_keysym(xkb_keysym_t keysym) {
+  switch (keysym) {
+    case XKB_KEY_space:
+    case XKB_KEY_KP_Space:
+      return Key::space;
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter:
+      return Key::enter;
+    case XKB_KEY_Escape:
+      return Key::escape;
+    case XKB_KEY_Tab:
+    case XKB_KEY_ISO_Left_Tab:
+    case XKB_KEY_KP_Tab:
+      return Key::tab;
+    case XKB_KEY_Up:
+    case XKB_KEY_KP_Up:
+      return Key::up;
+    case XKB_KEY_Down:
+    case XKB_KEY_KP_Down:
+      return Key::down;
+    case XKB_KEY_Left:
+    case XKB_KEY_KP_Left:
+      return Key::left;
+    case XKB_KEY_Right:
+    case XKB_KEY_KP_Right:
+      return Key::right;
+    case XKB_KEY_Menu:
+      return Key::menu;
+    case XKB_KEY_F4:
+      return Key::f4;
+    case XKB_KEY_F10:
+      return Key::f10;
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Alt_R:
+    case XKB_KEY_Meta_L:
+    case XKB_KEY_Meta_R:
+      return Key::alt;
+    case XKB_KEY_Shift_L:
+    case XKB_KEY_Shift_R:
+      return Key::shift;
+    case XKB_KEY_Control_L:
+    case XKB_KEY_Control_R:
+      return Key::control;
+    default:
+      return Key::other;
+  }
+}
+
+std::unique_ptr<X11Keyboard> X11Keyboard::create(xcb_connection_t* connection) {
+  uint8_t first_event = 0;
+  if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &first_event, nullptr)) {
+    std::fprintf(stderr, "vistrel: the X server has no usable XKB extension; keys will be ignored\n");
+    return nullptr;
+  }
+  int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+  if (device < 0) {
+    std::fprintf(stderr, "vistrel: the X server reports no core keyboard; keys will be ignored\n");
+    return nullptr;
+  }
+  std::unique_ptr<X11Keyboard> keyboard(new X11Keyboard(connection, first_event, device));
+  keyboard->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!keyboard->context_ || !keyboard->reload_keymap()) {
+    std::fprintf(stderr, "vistrel: cannot read the X server's keymap; keys will be ignored\n");
+    return nullptr;
+  }
+  // The modifier state and keymap come from the server, so the state never drifts when a
+  // key is pressed while another window has the focus.
+  constexpr uint16_t events =
+      XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  constexpr uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                 XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                 XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                 XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events(connection, uint16_t(device), events, 0, 0, map_parts, map_parts, nullptr);
+  return keyboard;
+}
+
+X11Keyboard::X11Keyboard(xcb_connection_t* connection, uint8_t first_event, int32_t device)
+    : connection_(connection), first_event_(first_event), device_(device) {}
+
+X11Keyboard::~X11Keyboard() {
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  xkb_context_unref(context_);
+}
+
+bool X11Keyboard::reload_keymap() {
+  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!keymap) return false;
+  xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_);
+  if (!state) {
+    xkb_keymap_unref(keymap);
+    return false;
+  }
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  keymap_ = keymap;
+  state_ = state;
+  return true;
+}
+
+bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
+  if ((event->response_type & 0x7F) != first_event_) return false;
+  // Every XKB event shares one core event code and names its kind in the second byte.
+  struct XkbAny {
+    uint8_t response_type;
+    uint8_t xkb_type;
+    uint16_t sequence;
+    xcb_timestamp_t time;
+    uint8_t device_id;
+  };
+  const auto* any = reinterpret_cast<const XkbAny*>(event);
+  if (any->device_id != device_) return true;
+  switch (any->xkb_type) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+      const auto* nk = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
+      if (nk->changed & XCB_XKB_NKN_DETAIL_KEYCODES) reload_keymap();
+      break;
+    }
+    case XCB_XKB_MAP_NOTIFY:
+      reload_keymap();
+      break;
+    case XCB_XKB_STATE_NOTIFY: {
+      const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+      xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, xkb_layout_index_t(s->baseGroup),
+                            xkb_layout_index_t(s->latchedGroup), s->lockedGroup);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+KeyTranslation X11Keyboard::translate(xcb_keycode_t keycode) const {
+  KeyTranslation t;
+  xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+  t.key = key_for_keysym(sym);
+  t.text = xkb_state_key_get_utf32(state_, keycode);
+  return t;
+}
+
+}  // namespace win32

@@ -1,0 +1,22 @@
+// The one XSETTINGS value the driver reads: the desktop's double-click time. Without a
+// settings manager (a bare window manager under Xvfb) the platform's usual value stands.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "driver/x11/x11_atoms.h"
+
+namespace win32 {
+
+// The integer setting `name` in an _XSETTINGS_SETTINGS property value; nothing when the
+// value is malformed or holds no such integer.
+std::optional<int32_t> parse_xsettings_int(std::string_view data, std::string_view name);
+
+// Net/DoubleClickTime from the screen's settings manager, if one runs.
+std::optional<int32_t> query_double_click_time(xcb_connection_t* connection, const X11Atoms& atoms);
+
+}  // namespace win32
