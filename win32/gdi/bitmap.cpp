@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "gdi/gdi_objects.h"
+#include "gdi/gdi_trace.h"
+
+namespace win32::gdi {
+
+std::unique_ptr<Bitmap> make_bitmap(int width, int height, bool monochrome) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  // A fresh image is transparent; the platform's new bitmaps read as black.
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)), width, 0xFF000000u);
+  cairo_surface_mark_dirty(surface);
+  auto bitmap = std::make_unique<Bitmap>();
+  bitmap->surface = surface;
+  bitmap->monochrome = monochrome;
+  return bitmap;
+}
+
+}  // namespace win32::gdi
+
+using namespace win32;
+using namespace win32::gdi;
+
+namespace {
+
+// The largest side cairo's image surfaces take.
+constexpr int max_bitmap_side = 32767;
+
+HBITMAP create_compatible_bitmap(HDC hdc, int cx, int cy) {
+  DeviceContext* dc = find_dc(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (cx < 0 || cy < 0 || cx > max_bitmap_side || cy > max_bitmap_side) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The platform answers an empty size with a 1x1 bitmap rather than failing.
+  if (cx == 0 || cy == 0) cx = cy = 1;
+  std::unique_ptr<Bitmap> bitmap = make_bitmap(cx, cy, is_monochrome(*dc));
+  if (!bitmap) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return make_handle<HBITMAP>(tables().bitmaps.insert(std::move(bitmap)));
+}
+
+struct PixelRect {
+  uint32_t* data;  // first pixel of the surface
+  int stride;      // in pixels
+  int width;
+  int height;
+};
+
+PixelRect pixels_of(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  return PixelRect{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                   cairo_image_surface_get_stride(surface) / 4, cairo_image_surface_get_width(surface),
+                   cairo_image_surface_get_height(surface)};
+}
+
+void report_once(bool& said, const char* message) {
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "vistrel: %s\n", message);
+}
+
+BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1, DWORD rop) {
+  DeviceContext* dst = find_dc(hdc);
+  DeviceContext* src = find_dc(hdc_src);
+  if (!dst || !src) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (rop != SRCCOPY) {
+    static bool said = false;
+    report_once(said, "BitBlt supports only SRCCOPY; other raster operations are refused");
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  int sox = 0, soy = 0, dox = 0, doy = 0;
+  cairo_surface_t* src_surface = surface_of(*src, &sox, &soy);
+  cairo_surface_t* dst_surface = surface_of(*dst, &dox, &doy);
+  if (!src_surface) {
+    static bool said = false;
+    report_once(said, "BitBlt cannot read the screen; copy from a memory or window DC");
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!dst_surface || cx <= 0 || cy <= 0) return TRUE;
+
+  // Clip on the destination (its clip box), then on what the source has; pixels with no
+  // source behind them are left as they were.
+  RECT dst_clip = clip_box_of(*dst);
+  RECT src_clip = clip_box_of(*src);
+  int left = std::max({x, int(dst_clip.left), x + (int(src_clip.left) - x1)});
+  int top = std::max({y, int(dst_clip.top), y + (int(src_clip.top) - y1)});
+  int right = std::min({x + cx, int(dst_clip.right), x + (int(src_clip.right) - x1)});
+  int bottom = std::min({y + cy, int(dst_clip.bottom), y + (int(src_clip.bottom) - y1)});
+  if (right <= left || bottom <= top) return TRUE;
+  int width = right - left;
+  int height = bottom - top;
+
+  PixelRect s = pixels_of(src_surface);
+  PixelRect d = pixels_of(dst_surface);
+  const bool src_mono = is_monochrome(*src);
+  const bool dst_mono = is_monochrome(*dst);
+  // Between formats the platform maps through the DCs' colours: a monochrome source's
+  // black becomes the destination's text colour and white its background colour; a colour
+  // source's pixels equal to its own background colour become white, all others black.
+  const uint32_t mono_black = pixel_of(dst->text_color);
+  const uint32_t mono_white = pixel_of(dst->bk_color);
+  const uint32_t src_background = pixel_of(src->bk_color) & 0x00FFFFFFu;
+
+  std::vector<uint32_t> row(size_t(width), 0);
+  // Rows are staged through a buffer, so copying within one image works even when the
+  // two areas overlap; the order of rows follows the direction of the move.
+  const int src_row = soy + y1 + (top - y);
+  const int src_column = sox + x1 + (left - x);
+  const int dst_row = doy + top;
+  const int dst_column = dox + left;
+  const bool upward = src_surface == dst_surface && src_row < dst_row;
+  for (int i = 0; i < height; ++i) {
+    int r = upward ? height - 1 - i : i;
+    const uint32_t* from = s.data + size_t(src_row + r) * size_t(s.stride) + size_t(src_column);
+    uint32_t* to = d.data + size_t(dst_row + r) * size_t(d.stride) + size_t(dst_column);
+    std::memcpy(row.data(), from, size_t(width) * 4);
+    for (int k = 0; k < width; ++k) {
+      uint32_t p = row[size_t(k)] | 0xFF000000u;
+      if (src_mono && !dst_mono)
+        p = (p & 0x00FFFFFFu) == 0x00FFFFFFu ? mono_white : mono_black;
+      else if (!src_mono && dst_mono)
+        p = (p & 0x00FFFFFFu) == src_background ? 0xFFFFFFFFu : 0xFF000000u;
+      row[size_t(k)] = p;
+    }
+    std::memcpy(to, row.data(), size_t(width) * 4);
+  }
+  cairo_surface_mark_dirty_rectangle(dst_surface, dst_column, dst_row, width, height);
+  return TRUE;
+}
+
+}  // namespace
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+  HBITMAP result = create_compatible_bitmap(hdc, cx, cy);
+  if (tracing()) trace("CreateCompatibleBitmap", {traced(hdc), cx, cy}, traced(result));
+  return result;
+}
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  BOOL result = bit_blt(hdc, x, y, cx, cy, hdcSrc, x1, y1, rop);
+  if (tracing()) trace("BitBlt", {traced(hdc), x, y, cx, cy, traced(hdcSrc), x1, y1, int64_t(rop)}, result);
+  return result;
+}

@@ -1,0 +1,109 @@
+#include <windows.h>
+
+#include <string_view>
+
+#include "gdi/font_engine.h"
+#include "gdi/gdi_trace.h"
+#include "gdi/text_layouts.h"
+
+using namespace win32;
+using namespace win32::gdi;
+
+namespace {
+
+int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+// Opaque mode paints each line's own cell, not the whole rectangle.
+void fill_line_backgrounds(cairo_t* cr, PangoLayout* layout, double x, double y, COLORREF color) {
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle line;
+    pango_layout_iter_get_line_extents(iter, nullptr, &line);
+    pango_extents_to_pixels(&line, nullptr);
+    cairo_rectangle(cr, x + line.x, y + line.y, line.width, line.height);
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  set_source(cr, color);
+  cairo_fill(cr);
+}
+
+int draw_text(HDC hdc, LPCWSTR chars, int count, LPRECT rect, UINT format) {
+  DeviceContext* dc = find_dc(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (!rect || (!chars && count != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::u16string_view text = count < 0 ? std::u16string_view(chars) : std::u16string_view(chars, size_t(count));
+  const bool single_line = (format & DT_SINGLELINE) != 0;
+  if (text.empty()) {
+    if (format & DT_CALCRECT) {
+      rect->right = rect->left;
+      rect->bottom = rect->top;
+    }
+    return 0;
+  }
+
+  const ResolvedFont& font = font_of(*dc);
+  const int box_width = rect->right - rect->left;
+  const int box_height = rect->bottom - rect->top;
+  const bool wraps = !single_line && (format & DT_WORDBREAK) != 0;
+  const ShapedText& shaped = shaped_text(font, text, format, wraps ? std::max(box_width, 0) : -1);
+
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + shaped.width;
+    rect->bottom = rect->top + shaped.height;
+    return shaped.height;
+  }
+
+  // A wrapped layout is aligned by pango within the rectangle's width; an unwrapped one is
+  // placed here as a block whose lines pango aligned among themselves.
+  int x = rect->left;
+  if (!wraps) {
+    x -= shaped.x;
+    if (format & DT_CENTER)
+      x += floor_half(box_width - shaped.width);
+    else if (format & DT_RIGHT)
+      x += box_width - shaped.width;
+  }
+  // Vertical placement applies to single lines only; other text starts at the top.
+  int y = rect->top - shaped.y;
+  if (single_line && (format & DT_VCENTER))
+    y += floor_half(box_height - shaped.height);
+  else if (single_line && (format & DT_BOTTOM))
+    y += box_height - shaped.height;
+  const bool offset_answer = single_line && (format & (DT_VCENTER | DT_BOTTOM)) != 0;
+  const int answer = offset_answer ? (y + shaped.y + shaped.height) - rect->top : shaped.height;
+
+  cairo_t* cr = context_of(*dc);
+  if (!cr) return answer;
+  cairo_save(cr);
+  if (!(format & DT_NOCLIP)) {
+    cairo_rectangle(cr, rect->left, rect->top, std::max(box_width, 0), std::max(box_height, 0));
+    cairo_clip(cr);
+  }
+  if (dc->bk_mode == OPAQUE) fill_line_backgrounds(cr, shaped.layout, x, y, dc->bk_color);
+  set_source(cr, dc->text_color);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, shaped.layout);
+  cairo_restore(cr);
+  finish_drawing(*dc);
+  return answer;
+}
+
+}  // namespace
+
+int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+  RECT before = lprc ? *lprc : RECT{0, 0, 0, 0};
+  int result = draw_text(hdc, lpchText, cchText, lprc, format);
+  if (tracing()) {
+    std::u16string_view text;
+    if (lpchText) text = cchText < 0 ? std::u16string_view(lpchText) : std::u16string_view(lpchText, size_t(cchText));
+    trace("DrawTextW", {traced(hdc), cchText, before.left, before.top, before.right, before.bottom, format}, result,
+          text);
+  }
+  return result;
+}

@@ -1,0 +1,46 @@
+#include "gdi/gdi_trace.h"
+
+#include <vector>
+
+#include "testing/gdi_testing.h"
+
+namespace win32 {
+namespace {
+
+struct TraceState {
+  bool on = false;
+  std::vector<testing::GdiCall> calls;
+};
+
+TraceState& state() {
+  static TraceState instance;
+  return instance;
+}
+
+}  // namespace
+
+bool gdi::tracing() { return state().on; }
+
+void gdi::trace(std::string_view function, std::initializer_list<int64_t> args, int64_t result,
+                std::u16string_view text) {
+  TraceState& s = state();
+  if (!s.on) return;
+  s.calls.push_back(testing::GdiCall{std::string(function), std::vector<int64_t>(args), std::u16string(text), result});
+}
+
+void testing::start_gdi_trace() {
+  state().calls.clear();
+  state().on = true;
+}
+void testing::stop_gdi_trace() { state().on = false; }
+void testing::clear_gdi_trace() { state().calls.clear(); }
+const std::vector<testing::GdiCall>& testing::gdi_trace() { return state().calls; }
+
+std::vector<testing::GdiCall> testing::gdi_calls(const std::string& function) {
+  std::vector<GdiCall> out;
+  for (const GdiCall& call : state().calls)
+    if (call.function == function) out.push_back(call);
+  return out;
+}
+
+}  // namespace win32
