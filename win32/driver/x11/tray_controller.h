@@ -1,0 +1,68 @@
+// The X11 driver's notification-area icons: keeps every icon the layer added and shows it
+// through the one host that serves it best now, a StatusNotifierItem host when a watcher
+// with a host runs, else the XEmbed system tray, moving the icons when hosts come and go.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "driver/x11/tray_signals.h"
+#include "driver/x11/tray_xembed.h"
+#include "driver/x11/x11_tray.h"
+
+namespace win32 {
+
+class SniService;
+
+class TrayController final : public X11Tray, private TraySignals {
+ public:
+  enum class Host { none, status_notifier, system_tray };
+
+  TrayController(xcb_connection_t* connection, xcb_screen_t* screen, int screen_number, InputSink** sink);
+  ~TrayController() override;
+
+  bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
+  void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
+  void remove(TrayIconId icon) override;
+  bool handle_event(const xcb_generic_event_t* event) override;
+  int poll_fd() const override;
+  void process_fd() override;
+  int next_timeout_ms() const override;
+  void process_timers() override;
+
+  Host host() const { return host_; }
+
+ private:
+  struct Icon {
+    IconImage image;
+    std::u16string tooltip;
+  };
+  struct PendingInput {
+    TrayIconId icon;
+    TrayInput event;
+    ScreenPoint anchor;
+    uint32_t time_ms;
+  };
+
+  void tray_host_changed() override;
+  void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
+  // Moves the icons to the host that should show them now.
+  void choose_host();
+  void show_all();
+  void hide_all();
+  // Input reaches the layer only after the back ends are done with the event: the layer
+  // may answer it by removing the icon or by running a modal menu loop that re-enters here.
+  void deliver();
+
+  InputSink** sink_;
+  std::map<TrayIconId, Icon> icons_;
+  Host host_ = Host::none;
+  bool host_changed_ = false;
+  bool warned_no_host_ = false;
+  std::deque<PendingInput> pending_;
+  std::unique_ptr<XembedHost> xembed_;
+  std::unique_ptr<SniService> sni_;
+};
+
+}  // namespace win32

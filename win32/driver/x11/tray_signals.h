@@ -1,0 +1,24 @@
+// What the two icon back ends (the XEmbed system tray and StatusNotifierItem) tell the
+// object that chooses between them.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/driver.h"
+
+namespace win32 {
+
+class TraySignals {
+ public:
+  virtual ~TraySignals() = default;
+  // A host appeared, went away or was replaced; the chooser asks again which one to use.
+  virtual void tray_host_changed() = 0;
+  // Input on an icon. `time_ms` is the X server time of the event, or 0 (CurrentTime) when
+  // the event did not come from the X server.
+  virtual void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) = 0;
+};
+
+// Milliseconds of a monotonic clock, for the tray's own delays.
+uint64_t tray_now_ms();
+
+}  // namespace win32
