@@ -5,15 +5,32 @@
 #include "reference_font.h"
 
 namespace reference {
+namespace {
+
+// Grey-scale anti-aliasing with slight hinting and hinted metrics, the rendering the
+// program's text gets, so that both sides rasterise the same glyphs.
+cairo_font_options_t* text_rendering() {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  return options;
+}
+
+}  // namespace
+
 Scene::Scene(float scale, LayoutReuse reuse)
-    : scale_(scale), reuse_(reuse), pen_width_(static_cast<int>(scale + 0.5f)) {
-  if (reuse_ == LayoutReuse::cached)
+    : scale_(scale), reuse_(reuse), pen_width_(static_cast<int>(scale + 0.5f)), font_options_(text_rendering()) {
+  if (reuse_ == LayoutReuse::cached) {
     context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_font_options(context_, font_options_);
+  }
 }
 
 Scene::~Scene() {
   for (auto& [key, shaped] : shaped_) g_object_unref(shaped.layout);
   if (context_) g_object_unref(context_);
+  cairo_font_options_destroy(font_options_);
 }
 
 Scene::ShapedText Scene::shape(cairo_t* cr, const std::string& text, int pixel_size, int weight) {
@@ -21,7 +38,13 @@ Scene::ShapedText Scene::shape(cairo_t* cr, const std::string& text, int pixel_s
   pango_font_description_set_family_static(font, ui_font_family().c_str());
   pango_font_description_set_absolute_size(font, pixel_size * PANGO_SCALE);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
-  PangoLayout* layout = context_ ? pango_layout_new(context_) : pango_cairo_create_layout(cr);
+  PangoLayout* layout = nullptr;
+  if (context_) {
+    layout = pango_layout_new(context_);
+  } else {
+    cairo_set_font_options(cr, font_options_);
+    layout = pango_cairo_create_layout(cr);
+  }
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

@@ -70,6 +70,7 @@ class Scene {
   float scale_;
   LayoutReuse reuse_;
   int pen_width_;
+  cairo_font_options_t* font_options_;
   PangoContext* context_ = nullptr;  // cached mode only
   std::map<TextKey, ShapedText> shaped_;
 };
