@@ -152,6 +152,11 @@ X11Driver::Surface* X11Driver::find(SurfaceId id) {
   return it == surfaces_.end() ? nullptr : it->second.get();
 }
 
+xcb_window_t X11Driver::window_of(SurfaceId surface) const {
+  auto it = surfaces_.find(surface);
+  return it == surfaces_.end() ? xcb_window_t(XCB_NONE) : it->second->window;
+}
+
 X11Driver::Surface* X11Driver::find_window(xcb_window_t window) {
   auto it = by_window_.find(window);
   return it == by_window_.end() ? nullptr : find(it->second);

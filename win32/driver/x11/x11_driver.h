@@ -58,6 +58,9 @@ class X11Driver final : public Driver {
   void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_remove(TrayIconId icon) override;
 
+  // The X window behind a surface, or XCB_NONE; for tests that look at it from outside.
+  xcb_window_t window_of(SurfaceId surface) const;
+
  private:
   struct FrameExtents {
     int32_t left = 0, right = 0, top = 0, bottom = 0;

@@ -84,7 +84,8 @@ std::unique_ptr<X11Keyboard> X11Keyboard::create(xcb_connection_t* connection) {
                                  XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                  XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                  XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-  xcb_xkb_select_events(connection, uint16_t(device), events, 0, 0, map_parts, map_parts, nullptr);
+  // Selecting all details of these events is what lets the details argument be null.
+  xcb_xkb_select_events(connection, uint16_t(device), events, 0, events, map_parts, map_parts, nullptr);
   return keyboard;
 }
 
