@@ -135,6 +135,19 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
   return result;
 }
 
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+  COLORREF result = CLR_INVALID;
+  DeviceContext* dc = find_dc(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+  } else {
+    result = dc->bk_color;
+    dc->bk_color = color;
+  }
+  if (tracing()) trace("SetBkColor", {traced(hdc), int64_t(color)}, int64_t(result));
+  return result;
+}
+
 int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
   int result = ERROR;
   RECT box{0, 0, 0, 0};

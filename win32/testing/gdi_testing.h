@@ -43,6 +43,7 @@ std::ostream& operator<<(std::ostream& out, const GdiCounts& counts);
 //   FillRect             {hdc, left, top, right, bottom, brush} -> int
 //   SetBkMode            {hdc, mode}                    -> previous mode
 //   SetTextColor         {hdc, color}                   -> previous colour
+//   SetBkColor           {hdc, color}                   -> previous colour
 //   GetClipBox           {hdc, left, top, right, bottom of the answer} -> region kind
 //   DrawTextW            {hdc, count, left, top, right, bottom, format}, text -> height
 //   BitBlt               {hdc, x, y, cx, cy, hdcSrc, x1, y1, rop} -> BOOL
