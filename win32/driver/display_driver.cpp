@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "driver/display_driver_slot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace {
 struct DriverSlot {
   std::unique_ptr<Driver> driver;
   bool tried = false;
+  uint64_t generation = 0;
 };
 
 DriverSlot& slot() {
@@ -44,14 +46,22 @@ Driver* display_driver() {
   if (!s.driver && !s.tried) {
     s.tried = true;
     s.driver = open_from_environment();
+    ++s.generation;
   }
   return s.driver.get();
 }
 
+Driver* opened_display_driver() { return slot().driver.get(); }
+
+uint64_t display_driver_generation() { return slot().generation; }
+
 void install_display_driver(std::unique_ptr<Driver> driver) {
   DriverSlot& s = slot();
+  // The old driver goes first, so two drivers never hold the display at once.
+  s.driver.reset();
   s.driver = std::move(driver);
   s.tried = true;
+  ++s.generation;
 }
 
 }  // namespace win32

@@ -171,18 +171,43 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SM_CYBORDER 6
 #define SM_CXFIXEDFRAME 7
 #define SM_CYFIXEDFRAME 8
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYMENU 15
+#define SM_CXSIZEFRAME 32
+#define SM_CYSIZEFRAME 33
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
 #define SM_CXPADDEDBORDER 92
 
 // System colours; a class brush of n + 1 names colour n.
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_MENU 4
 #define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
 #define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNFACE 15
+#define COLOR_3DSHADOW 16
+#define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
+#define COLOR_3DHILIGHT 20
 
 // Stock resources.
 #define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define MAKEINTATOM(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 
 // Dialog command identifiers.
 #define IDOK 1
@@ -298,8 +323,6 @@ typedef struct tagMINMAXINFO {
   POINT ptMaxTrackSize;
 } MINMAXINFO, *LPMINMAXINFO;
 
-typedef struct tagNCCALCSIZE_PARAMS NCCALCSIZE_PARAMS;
-
 typedef struct tagWINDOWPOS {
   HWND hwnd;
   HWND hwndInsertAfter;
@@ -308,8 +331,14 @@ typedef struct tagWINDOWPOS {
   int cx;
   int cy;
   UINT flags;
-} WINDOWPOS, *LPWINDOWPOS;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
 
+typedef struct tagNCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  PWINDOWPOS lppos;
+} NCCALCSIZE_PARAMS, *LPNCCALCSIZE_PARAMS;
+
+static_assert(sizeof(WINDOWPOS) == 40 && sizeof(NCCALCSIZE_PARAMS) == 56);
 static_assert(sizeof(WNDCLASSEXW) == 80);
 static_assert(offsetof(WNDCLASSEXW, lpfnWndProc) == 8 && offsetof(WNDCLASSEXW, hInstance) == 24);
 static_assert(offsetof(WNDCLASSEXW, lpszClassName) == 64 && offsetof(WNDCLASSEXW, hIconSm) == 72);

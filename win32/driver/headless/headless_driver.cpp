@@ -99,15 +99,27 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
 
 bool HeadlessDriver::wait_events() {
   if (lost_) return false;
-  while (queue_.empty()) {
-    if (!idle_ || !idle_()) {
-      lost_ = true;
-      if (sink_) sink_->input_display_lost("the headless display has no more input");
-      return false;
+  if (queue_.empty() && !lose_requested_) {
+    // The hook may have acted on the program without injecting anything (posted a message,
+    // destroyed a window); the caller looks at its queue again either way.
+    if (idle_ && idle_()) {
+      poll_events();
+      return true;
     }
+  }
+  if (queue_.empty() || lose_requested_) {
+    lost_ = true;
+    if (sink_) sink_->input_display_lost("the headless display has no more input");
+    return false;
   }
   poll_events();
   return true;
+}
+
+SurfaceId HeadlessDriver::active_surface() const {
+  for (const auto& [id, s] : surfaces_)
+    if (s.active) return id;
+  return 0;
 }
 
 void HeadlessDriver::poll_events() {

@@ -2,8 +2,9 @@
 // Implements surfaces (geometry, visibility, activation, owner, the last presented pixels),
 // an injected input queue, and tray icons that a test can read and press.
 // Deliberately not: timing or threads. Nothing happens unless a test injects it, and
-// wait_events never sleeps: with nothing queued it asks the idle hook, and without one it
-// reports the display gone.
+// wait_events never sleeps: with nothing queued it asks the idle hook once (which may
+// inject input or act on the program directly), and without one it reports the display
+// gone.
 #pragma once
 
 #include <deque>
@@ -69,6 +70,10 @@ class HeadlessDriver final : public Driver {
   // nothing more to inject.
   void set_idle_hook(std::function<bool()> hook) { idle_ = std::move(hook); }
   void set_refuse_surfaces(bool refuse) { refuse_surfaces_ = refuse; }
+  // The next wait reports the display gone.
+  void lose_display() { lose_requested_ = true; }
+  // The active top-level surface, or 0.
+  SurfaceId active_surface() const;
   void set_tray_available(bool available) { tray_available_ = available; }
   const Surface* surface(SurfaceId id) const;
   const std::map<SurfaceId, Surface>& surfaces() const { return surfaces_; }
@@ -94,6 +99,7 @@ class HeadlessDriver final : public Driver {
   std::deque<Event> queue_;
   std::function<bool()> idle_;
   bool lost_ = false;
+  bool lose_requested_ = false;
   bool refuse_surfaces_ = false;
   bool tray_available_ = true;
   uint32_t clock_ms_ = 1000;

@@ -1,0 +1,43 @@
+// The thread's message queue: posted messages, input turned into messages, the quit flag,
+// and the retrieval order GetMessageW and PeekMessageW share with the layer's own modal
+// loops.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+
+namespace win32 {
+
+struct MessageQueue {
+  std::deque<MSG> posted;
+  std::deque<MSG> input;
+  bool quit_pending = false;
+  WPARAM quit_code = 0;
+  bool display_lost = false;
+  POINT cursor{};  // where the last input put the pointer
+};
+
+MessageQueue& message_queue();
+void reset_message_queue();
+
+// Milliseconds on the layer's clock, for MSG::time.
+DWORD message_time();
+
+// Queues an input message; consecutive mouse moves to one window are merged.
+void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD text = 0);
+// Work the driver asks of the window manager that must wait for the queue, because it
+// sends messages (a move by the window manager, a change of activation). It travels in the
+// input queue under a number the program never sees.
+enum class LayerAction : WPARAM { moved = 1, focused, unfocused };
+constexpr UINT layer_action_message = 0xFFF0;
+void post_layer_action(HWND hwnd, LayerAction action, LPARAM data);
+// Drops everything queued for a window that is going away.
+void purge_window_messages(HWND hwnd);
+
+enum class Fetch { message, quit, none, error };
+// Takes the next message in the platform's order: posted, the quit flag, input, then a
+// generated WM_PAINT. With `wait`, sleeps in the driver until something arrives.
+Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait);
+
+}  // namespace win32

@@ -1,0 +1,382 @@
+// The testing interface of win32/testing/user_testing.h on the headless driver.
+#include "testing/user_testing.h"
+
+#include <algorithm>
+
+#include "driver/display_driver_slot.h"
+#include "driver/headless/headless_driver.h"
+#include "shell/notify_icons.h"
+#include "user/dpi.h"
+#include "user/layer_driver.h"
+#include "user/menu_tracking.h"
+#include "user/message_queue.h"
+#include "user/painting.h"
+#include "user/popup_menu.h"
+#include "user/user_state.h"
+#include "user/window_class.h"
+
+namespace win32::testing {
+namespace {
+
+HeadlessDriver* headless() {
+  HeadlessDriver* d = dynamic_cast<HeadlessDriver*>(opened_display_driver());
+  if (d) peek_layer_driver();  // attaches the input sink
+  return d;
+}
+
+void queue(HeadlessDriver::Event event) {
+  if (HeadlessDriver* d = headless()) d->inject(std::move(event));
+}
+
+MouseButton to_driver(Button b) { return b == Button::left ? MouseButton::left : MouseButton::right; }
+
+Key to_driver(TestKey k) {
+  switch (k) {
+    case TestKey::space: return Key::space;
+    case TestKey::enter: return Key::enter;
+    case TestKey::escape: return Key::escape;
+    case TestKey::tab: return Key::tab;
+    case TestKey::up: return Key::up;
+    case TestKey::down: return Key::down;
+    case TestKey::left: return Key::left;
+    case TestKey::right: return Key::right;
+    case TestKey::menu_key: return Key::menu;
+    case TestKey::other: break;
+  }
+  return Key::other;
+}
+
+SurfaceId surface_id_of(HWND hwnd) {
+  Window* w = peek_window(root_of(hwnd));
+  return w ? w->surface : 0;
+}
+
+HWND hwnd_of_surface(SurfaceId id) {
+  if (!id) return nullptr;
+  for (HWND top : user_state().top_levels)
+    if (Window* w = peek_window(top); w && w->surface == id) return top;
+  return nullptr;
+}
+
+void deliver_pointer(HeadlessDriver& d, InputSink& sink, ScreenPoint p, std::optional<MouseButton> button,
+                     bool pressed) {
+  d.set_cursor(p);
+  SurfaceId s = d.surface_at(p);
+  if (!s) return;
+  const HeadlessDriver::Surface* surface = d.surface(s);
+  ScreenPoint local{p.x - surface->params.client.left, p.y - surface->params.client.top};
+  if (button)
+    sink.input_button(s, local, p, *button, pressed, d.now_ms());
+  else
+    sink.input_motion(s, local, p, d.now_ms());
+}
+
+using PointSource = std::function<std::optional<ScreenPoint>()>;
+
+PointSource at_screen(POINT p) {
+  return [p]() -> std::optional<ScreenPoint> { return ScreenPoint{p.x, p.y}; };
+}
+
+// Client points are turned into screen points when the event is delivered, so a window
+// that moves in between is still hit where the test meant.
+PointSource at_client(HWND hwnd, POINT p) {
+  return [hwnd, p]() -> std::optional<ScreenPoint> {
+    if (!peek_window(hwnd)) return std::nullopt;
+    POINT origin = client_origin_on_screen(hwnd);
+    return ScreenPoint{origin.x + p.x, origin.y + p.y};
+  };
+}
+
+void queue_pointer(PointSource where, std::optional<MouseButton> button, bool pressed) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d, where, button, pressed](InputSink& sink) {
+    if (std::optional<ScreenPoint> p = where()) deliver_pointer(*d, sink, *p, button, pressed);
+  });
+}
+
+// Separate clicks are further apart than a double click may be.
+void queue_pause() {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d](InputSink&) { d->advance_clock(d->double_click_time_ms() + 1); });
+}
+
+void queue_click(PointSource where, Button button) {
+  queue_pause();
+  queue_pointer(where, std::nullopt, false);
+  queue_pointer(where, to_driver(button), true);
+  queue_pointer(where, to_driver(button), false);
+}
+
+void queue_tray(HWND hwnd, UINT id, std::initializer_list<TrayInput> events, POINT anchor) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  for (TrayInput event : events) {
+    d->inject([d, hwnd, id, event, anchor](InputSink& sink) {
+      for (const NotifyIcon& icon : notify_icons())
+        if (icon.hwnd == hwnd && icon.id == id) {
+          sink.input_tray(icon.driver_id, event, ScreenPoint{anchor.x, anchor.y}, d->now_ms());
+          return;
+        }
+    });
+  }
+}
+
+void queue_key(TestKey key, char32_t text, bool pressed) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d, key, text, pressed](InputSink& sink) {
+    SurfaceId target = d->grabbing_popup();
+    if (!target) target = d->active_surface();
+    sink.input_key(target, to_driver(key), text, pressed, d->now_ms());
+  });
+}
+
+RECT to_rect(const ScreenRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+void reset_layer() {
+  UserState& state = user_state();
+  cancel_menu_tracking();
+  // The windows go without telling their procedures: what those procedures point at may
+  // already be gone when a test ends.
+  state.windows.for_each([](uint64_t, Window& w) { w.proc = nullptr; });
+  std::vector<HWND> tops = state.top_levels;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (peek_window(*it)) DestroyWindow(*it);
+  destroy_all_menus();
+  remove_all_notify_icons();
+  unregister_all_classes();
+  reset_dpi_awareness();
+  reset_message_queue();
+  reset_input_router();
+  state.active = nullptr;
+  state.focus = nullptr;
+  state.capture = nullptr;
+  state.default_position_index = 0;
+}
+
+void use_headless(int width, int height, int dpi) {
+  reset_layer();
+  install_display_driver(std::make_unique<HeadlessDriver>(width, height, dpi));
+  peek_layer_driver();
+}
+
+size_t live_windows() { return user_state().windows.live(); }
+size_t live_menus() { return menu_table().live(); }
+
+bool pump() {
+  MSG msg;
+  for (;;) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    if (msg.message == WM_QUIT) {
+      // The quit stays for whoever runs the real loop.
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  present_all_pending();
+  return message_queue().quit_pending;
+}
+
+void on_idle(std::function<bool()> hook) {
+  if (HeadlessDriver* d = headless()) d->set_idle_hook(std::move(hook));
+}
+
+void lose_display() {
+  if (HeadlessDriver* d = headless()) d->lose_display();
+}
+
+void click_at(POINT screen, Button button) { queue_click(at_screen(screen), button); }
+void click_client(HWND hwnd, POINT client, Button button) { queue_click(at_client(hwnd, client), button); }
+
+void double_click_client(HWND hwnd, POINT client, Button button) {
+  queue_click(at_client(hwnd, client), button);
+  queue_pointer(at_client(hwnd, client), to_driver(button), true);
+  queue_pointer(at_client(hwnd, client), to_driver(button), false);
+}
+
+void press_at(POINT screen, Button button) { queue_pointer(at_screen(screen), to_driver(button), true); }
+void release_at(POINT screen, Button button) { queue_pointer(at_screen(screen), to_driver(button), false); }
+void press_client(HWND hwnd, POINT client, Button button) {
+  queue_pointer(at_client(hwnd, client), to_driver(button), true);
+}
+void release_client(HWND hwnd, POINT client, Button button) {
+  queue_pointer(at_client(hwnd, client), to_driver(button), false);
+}
+void move_to(POINT screen) { queue_pointer(at_screen(screen), std::nullopt, false); }
+void move_client(HWND hwnd, POINT client) { queue_pointer(at_client(hwnd, client), std::nullopt, false); }
+
+void key_press(TestKey key, char32_t text) {
+  queue_key(key, text, true);
+  queue_key(key, text, false);
+}
+void key_down(TestKey key, char32_t text) { queue_key(key, text, true); }
+void key_up(TestKey key, char32_t text) { queue_key(key, text, false); }
+
+void close_box(HWND hwnd) {
+  queue([hwnd](InputSink& sink) {
+    if (SurfaceId s = surface_id_of(hwnd)) sink.input_close_requested(s);
+  });
+}
+
+void minimize_by_wm(HWND hwnd) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d, hwnd](InputSink& sink) {
+    SurfaceId s = surface_id_of(hwnd);
+    if (!s) return;
+    d->show(s, ShowState::minimized, false);
+    sink.input_minimized(s);
+  });
+}
+
+void restore_by_wm(HWND hwnd) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d, hwnd](InputSink& sink) {
+    SurfaceId s = surface_id_of(hwnd);
+    if (!s) return;
+    d->show(s, ShowState::normal, true);
+    sink.input_restored(s);
+  });
+}
+
+void steal_menu_grab() {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d](InputSink& sink) {
+    if (SurfaceId popup = d->grabbing_popup()) sink.input_grab_lost(popup);
+  });
+}
+
+void tray_right_click(HWND hwnd, UINT id, POINT anchor) {
+  queue_tray(hwnd, id, {TrayInput::right_down, TrayInput::right_up}, anchor);
+}
+void tray_left_click(HWND hwnd, UINT id, POINT anchor) {
+  queue_tray(hwnd, id, {TrayInput::left_down, TrayInput::left_up}, anchor);
+}
+void tray_left_double_click(HWND hwnd, UINT id, POINT anchor) {
+  queue_tray(hwnd, id, {TrayInput::left_down, TrayInput::left_up, TrayInput::left_double, TrayInput::left_up},
+             anchor);
+}
+void tray_context_menu_key(HWND hwnd, UINT id, POINT anchor) {
+  queue_tray(hwnd, id, {TrayInput::context_menu}, anchor);
+}
+void tray_key_select(HWND hwnd, UINT id, POINT anchor) { queue_tray(hwnd, id, {TrayInput::select}, anchor); }
+
+void set_tray_unavailable() {
+  if (HeadlessDriver* d = headless()) d->set_tray_available(false);
+}
+
+void set_refuse_surfaces(bool refuse) {
+  if (HeadlessDriver* d = headless()) d->set_refuse_surfaces(refuse);
+}
+
+std::optional<SurfaceInfo> surface_of(HWND hwnd) {
+  HeadlessDriver* d = headless();
+  Window* w = peek_window(hwnd);
+  if (!d || !w || !w->surface) return std::nullopt;
+  const HeadlessDriver::Surface* s = d->surface(w->surface);
+  if (!s) return std::nullopt;
+  SurfaceInfo info;
+  info.hwnd = hwnd;
+  info.shown = s->state != ShowState::hidden;
+  info.minimized = s->state == ShowState::minimized;
+  info.active = s->active;
+  info.frame = to_rect(s->params.frame);
+  info.client = to_rect(s->params.client);
+  info.title = s->params.title;
+  info.class_name = s->params.class_name;
+  info.owner = hwnd_of_surface(s->params.owner);
+  info.presents = s->present_count;
+  return info;
+}
+
+std::vector<SurfaceInfo> top_level_surfaces() {
+  std::vector<SurfaceInfo> out;
+  for (HWND top : user_state().top_levels)
+    if (std::optional<SurfaceInfo> info = surface_of(top)) out.push_back(*info);
+  return out;
+}
+
+bool click_menu_item(const std::u16string& text, Button button) {
+  std::optional<PopupMenuInfo> menu = shown_popup_menu();
+  if (!menu) return false;
+  for (const MenuItemInfo& item : menu->items) {
+    if (item.separator || item.text != text) continue;
+    POINT centre{(item.screen.left + item.screen.right) / 2, (item.screen.top + item.screen.bottom) / 2};
+    queue_pointer(at_screen(centre), std::nullopt, false);
+    queue_pointer(at_screen(centre), to_driver(button), true);
+    queue_pointer(at_screen(centre), to_driver(button), false);
+    return true;
+  }
+  return false;
+}
+
+void click_outside_menu() {
+  std::optional<PopupMenuInfo> menu = shown_popup_menu();
+  HeadlessDriver* d = headless();
+  if (!menu || !d) return;
+  ScreenRect screen = d->primary_screen();
+  // The screen corner farthest from the menu.
+  POINT p{menu->frame.left - screen.left > screen.right - menu->frame.right ? screen.left : screen.right - 1,
+          menu->frame.top - screen.top > screen.bottom - menu->frame.bottom ? screen.top : screen.bottom - 1};
+  queue_pointer(at_screen(p), MouseButton::left, true);
+  queue_pointer(at_screen(p), MouseButton::left, false);
+}
+
+std::vector<TrayIconInfo> tray_icons() {
+  std::vector<TrayIconInfo> out;
+  HeadlessDriver* d = headless();
+  for (const NotifyIcon& icon : notify_icons()) {
+    TrayIconInfo info;
+    info.hwnd = icon.hwnd;
+    info.id = icon.id;
+    info.callback_message = icon.has_callback ? icon.callback : 0;
+    info.version = icon.version;
+    if (d) {
+      auto it = d->tray_icons().find(icon.driver_id);
+      if (it == d->tray_icons().end()) continue;
+      info.tooltip = it->second.tooltip;
+      info.image_size = it->second.image.size;
+    }
+    out.push_back(info);
+  }
+  return out;
+}
+
+POINT cursor_pos() {
+  HeadlessDriver* d = headless();
+  if (!d) return POINT{};
+  ScreenPoint p = d->cursor_position();
+  return POINT{p.x, p.y};
+}
+
+void set_cursor_pos(POINT screen) {
+  if (HeadlessDriver* d = headless()) d->set_cursor(ScreenPoint{screen.x, screen.y});
+}
+
+HWND foreground_window() { return GetForegroundWindow(); }
+
+std::optional<uint32_t> presented_pixel(HWND hwnd, POINT client) {
+  HeadlessDriver* d = headless();
+  Window* root = peek_window(root_of(hwnd));
+  if (!d || !root || !root->surface || !peek_window(hwnd)) return std::nullopt;
+  const HeadlessDriver::Surface* s = d->surface(root->surface);
+  if (!s || s->present_count == 0) return std::nullopt;
+  Window* w = peek_window(hwnd);
+  RECT bounds = client_bounds(*w);
+  if (client.x < bounds.left || client.y < bounds.top || client.x >= bounds.right || client.y >= bounds.bottom)
+    return std::nullopt;
+  POINT origin = client_origin_in_root(hwnd);
+  int x = origin.x + client.x, y = origin.y + client.y;
+  if (x < 0 || y < 0 || x >= s->pixels_width || y >= s->pixels_height) return std::nullopt;
+  return s->pixels[size_t(y) * size_t(s->pixels_width) + size_t(x)] & 0xFFFFFFu;
+}
+
+}  // namespace win32::testing
