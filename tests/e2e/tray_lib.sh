@@ -1,0 +1,182 @@
+# Pieces of the notification-area tests, on top of e2e_lib.sh: tray hosts (trayer for the
+# XEmbed system tray, a private session bus with the test watcher for StatusNotifierItem),
+# and finding the icon, its tooltip and the tray menu on the screen.
+
+# tray_begin NAME TOOL...: e2e_begin, and a skip when one of the hosts' tools is missing.
+tray_begin() {
+  local name=$1 tool
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit $E2E_SKIP
+    fi
+  done
+  e2e_begin "$name"
+  # A session bus of the user's own desktop must not take the icon: unless a test starts
+  # a private one, there is none.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus"
+}
+
+# tray_start_openbox: a window manager without a tray of its own, private configuration.
+tray_start_openbox() {
+  HOME="$E2E_TMP" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "FAIL: openbox did not start"
+  exit 1
+}
+
+# tray_start_trayer: an XEmbed system tray at the bottom right; TRAYER_PID is its process.
+tray_start_trayer() {
+  HOME="$E2E_TMP" trayer --edge bottom --align right --widthtype request --height 32 \
+    >>"$E2E_TMP/trayer.log" 2>&1 &
+  TRAYER_PID=$!
+  E2E_PIDS+=($TRAYER_PID)
+}
+
+tray_stop() {
+  kill "$1" 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  wait "$1" 2>/dev/null || true
+}
+
+# tray_start_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
+tray_start_bus() {
+  local out
+  out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || {
+    echo "FAIL: dbus-daemon did not start"
+    exit 1
+  }
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+  E2E_PIDS+=($(sed -n 2p <<<"$out"))
+}
+
+# tray_start_sni_host BINARY [--no-host]: the test watcher (and host); its lines go to
+# sni_host.log, appended across restarts; SNI_HOST_PID is its process.
+tray_start_sni_host() {
+  local binary=$1
+  shift
+  local before
+  before=$(grep -c '^ready' "$E2E_TMP/sni_host.log" 2>/dev/null || true)
+  "$binary" "$@" >>"$E2E_TMP/sni_host.log" 2>&1 &
+  SNI_HOST_PID=$!
+  E2E_PIDS+=($SNI_HOST_PID)
+  for _ in $(seq 200); do
+    [ "$(grep -c '^ready' "$E2E_TMP/sni_host.log" 2>/dev/null || true)" -gt "${before:-0}" ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: the test watcher did not start"
+  cat "$E2E_TMP/sni_host.log"
+  exit 1
+}
+
+# wait_line FILE REGEX [COUNT]: waits until FILE has at least COUNT (1) lines matching.
+wait_line() {
+  local want=${3:-1}
+  for _ in $(seq 200); do
+    [ "$(grep -cE "$2" "$1" 2>/dev/null || true)" -ge "$want" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# tray_icons INSTANCE: the viewable, docked XEmbed icon windows of that WM_CLASS instance.
+tray_icons() {
+  local w parent
+  for w in $(xdotool search --classname "^$1\$" 2>/dev/null); do
+    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q '= 0x0, 0x1' || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
+    [ "$(printf '%d' "$parent")" -ne "$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")" ] || continue
+    echo "$w"
+  done
+}
+
+# tray_wait_icon INSTANCE: waits for a docked icon and prints its window.
+tray_wait_icon() {
+  local w=""
+  for _ in $(seq 200); do
+    w=$(tray_icons "$1" | head -1)
+    [ -n "$w" ] && break
+    sleep 0.05
+  done
+  echo "$w"
+}
+
+tray_wait_no_icon() {
+  for _ in $(seq 200); do
+    [ -z "$(tray_icons "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# typed_windows TYPE: viewable top-level override-redirect windows of that
+# _NET_WM_WINDOW_TYPE suffix (TOOLTIP, POPUP_MENU).
+typed_windows() {
+  local w
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$1" || continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    echo "$w"
+  done
+}
+
+wait_typed_window() {
+  local w=""
+  for _ in $(seq 200); do
+    w=$(typed_windows "$1" | head -1)
+    [ -n "$w" ] && break
+    sleep 0.05
+  done
+  echo "$w"
+}
+
+wait_no_typed_window() {
+  for _ in $(seq 200); do
+    [ -z "$(typed_windows "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# net_wm_name WINDOW: the window's _NET_WM_NAME text.
+net_wm_name() {
+  xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# colours_in IMAGE X Y W H: how many different colours a screen region holds.
+colours_in() {
+  /usr/bin/convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -format '%k' info: 2>/dev/null
+}
+
+# tray_wait_exit PID: waits up to ten seconds for the process, a child of this shell, to
+# end; sets EXIT_STATUS to its status, or "running" if it did not end. Not for $(...): a
+# subshell cannot wait for its parent's children.
+tray_wait_exit() {
+  EXIT_STATUS=running
+  for _ in $(seq 200); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1" 2>/dev/null
+      EXIT_STATUS=$?
+      return
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_pixel NAME X Y RRGGBB: takes screenshots until the screen point shows the colour
+# (drawing follows mapping by a moment); prints the last colour seen.
+wait_pixel() {
+  local seen=""
+  for _ in $(seq 40); do
+    seen=$(pixel "$(shot "$1")" "$2" "$3")
+    [ "$seen" == "$4" ] && break
+    sleep 0.05
+  done
+  echo "$seen"
+}
