@@ -74,6 +74,7 @@ class LayerInputSink final : public InputSink {
   void input_button(SurfaceId surface, ScreenPoint local, ScreenPoint screen, MouseButton button, bool pressed,
                     uint32_t time_ms) override {
     MessageQueue& q = message_queue();
+    ++q.deliveries;
     q.cursor = POINT{screen.x, screen.y};
     if (menu_tracking_active()) {
       menu_input_button(screen, button, pressed);
@@ -114,6 +115,7 @@ class LayerInputSink final : public InputSink {
   }
 
   void input_motion(SurfaceId surface, ScreenPoint local, ScreenPoint screen, uint32_t) override {
+    ++message_queue().deliveries;
     message_queue().cursor = POINT{screen.x, screen.y};
     if (menu_tracking_active()) {
       menu_input_motion(screen);
@@ -133,6 +135,7 @@ class LayerInputSink final : public InputSink {
   }
 
   void input_key(SurfaceId, Key key, char32_t text, bool pressed, uint32_t) override {
+    ++message_queue().deliveries;
     if (menu_tracking_active()) {
       menu_input_key(key, pressed);
       return;
@@ -164,6 +167,7 @@ class LayerInputSink final : public InputSink {
       post_layer_action(hwnd, focused ? LayerAction::focused : LayerAction::unfocused, 0);
   }
   void input_grab_lost(SurfaceId) override {
+    ++message_queue().deliveries;
     if (menu_tracking_active()) menu_input_grab_lost();
   }
   void input_tray(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t) override {

@@ -232,7 +232,8 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
     }
     redraw(t);
     MSG msg;
-    Fetch f = fetch_message(&msg, nullptr, 0, 0, true, true);
+    Fetch f = fetch_message(&msg, nullptr, 0, 0, true, Wait::once);
+    if (f == Fetch::none) continue;
     if (f == Fetch::quit) {
       // The menu closes and the quit stays for the program's own loop.
       quit_seen = true;

@@ -180,22 +180,26 @@ void purge_window_messages(HWND hwnd) {
   }
 }
 
-Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, Wait wait) {
   MessageQueue& q = message_queue();
+  bool waited = false;
   for (;;) {
     if (q.display_lost) return Fetch::error;
     Fetch ready = fetch_ready(out, filter, first, last, remove);
     if (ready != Fetch::none) return ready;
     Driver* driver = layer_driver();
-    if (!driver) return wait ? Fetch::error : Fetch::none;
+    if (!driver) return wait == Wait::no ? Fetch::none : Fetch::error;
     // Whatever the driver has already received is input the program is owed before it is
     // told the queue is empty.
     size_t before = q.input.size() + q.posted.size();
+    uint64_t deliveries = q.deliveries;
     driver->poll_events();
+    if (q.deliveries != deliveries) waited = true;
     if (q.input.size() + q.posted.size() != before || q.quit_pending || q.display_lost) continue;
     if (fetch_ready(out, filter, first, last, remove) != Fetch::none) continue;
-    if (!wait) return Fetch::none;
+    if (wait == Wait::no || (wait == Wait::once && waited)) return Fetch::none;
     present_all_pending();
+    waited = true;
     if (!driver->wait_events()) {
       q.display_lost = true;
       return Fetch::error;
@@ -212,7 +216,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     return -1;
   }
   if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !find_window(hWnd)) return -1;
-  switch (fetch_message(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true)) {
+  switch (fetch_message(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, Wait::yes)) {
     case Fetch::message: return TRUE;
     case Fetch::quit: return 0;
     case Fetch::none:
@@ -234,7 +238,7 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return FALSE;
   }
   if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !find_window(hWnd)) return FALSE;
-  Fetch f = fetch_message(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false);
+  Fetch f = fetch_message(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, Wait::no);
   return (f == Fetch::message || f == Fetch::quit) ? TRUE : FALSE;
 }
 

@@ -16,6 +16,7 @@ struct MessageQueue {
   WPARAM quit_code = 0;
   bool display_lost = false;
   POINT cursor{};  // where the last input put the pointer
+  uint64_t deliveries = 0;  // raw events the driver has handed over
 };
 
 MessageQueue& message_queue();
@@ -37,7 +38,10 @@ void purge_window_messages(HWND hwnd);
 
 enum class Fetch { message, quit, none, error };
 // Takes the next message in the platform's order: posted, the quit flag, input, then a
-// generated WM_PAINT. With `wait`, sleeps in the driver until something arrives.
-Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait);
+// generated WM_PAINT. With `wait`, sleeps in the driver until something arrives; a modal
+// loop whose own state the input changes asks for `once`, and gets Fetch::none after one
+// wait that brought no message.
+enum class Wait { no, yes, once };
+Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, Wait wait);
 
 }  // namespace win32
