@@ -42,6 +42,8 @@ e2e_begin() {
   done
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vistrel-e2e-$1.XXXXXX")
   trap e2e_cleanup EXIT
+  # The program must not find a notification host of the user's own desktop on D-Bus.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus"
   trap 'exit 130' INT TERM
 }
 
@@ -132,15 +134,39 @@ e2e_start_app() {
   E2E_PIDS+=($E2E_APP_PID)
 }
 
-# e2e_find_window CLASS: the visible top-level window of that WM_CLASS class, waiting for it.
+# managed_windows CLASS: the window manager's client windows of that WM_CLASS class.
+managed_windows() {
+  local w clients
+  clients=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*')
+  for w in $(xdotool search --onlyvisible --class "^${1//./\\.}\$" 2>/dev/null); do
+    grep -qix "$(printf '0x%x' "$w")" <<<"$clients" && echo "$w"
+  done
+}
+
+# e2e_find_window CLASS: the shown, managed window of that class, waiting for it.
 e2e_find_window() {
   local id=""
   for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --class "^${1//./\\.}\$" 2>/dev/null | head -1)
+    id=$(managed_windows "$1" | head -1)
     [ -n "$id" ] && break
     sleep 0.05
   done
   echo "$id"
+}
+
+# is_withdrawn WINDOW: unmapped and gone from the window manager's list (hidden, not iconic).
+is_withdrawn() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 1
+  xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")" && return 1
+  return 0
+}
+
+e2e_wait_withdrawn() {
+  for _ in $(seq 100); do
+    is_withdrawn "$1" && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # e2e_wait_unmapped WINDOW: waits until the window is no longer viewable.
@@ -186,7 +212,7 @@ shot() {
 
 # pixel IMAGE X Y: the colour at a screen point as RRGGBB.
 pixel() {
-  /usr/bin/convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
+  /usr/bin/convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6 | tr 'A-F' 'a-f'
 }
 
 # region_sum IMAGE X Y W H: a fingerprint of a screen region, to tell whether it changed.
