@@ -7,22 +7,73 @@
 #include "gdi/gdi_trace.h"
 
 namespace win32::gdi {
+namespace {
+
+// Images of recently deleted bitmaps, kept for the next bitmap of the same size: a repaint
+// makes and deletes a window-sized bitmap every time, and fresh pages of that size cost
+// more to map than the whole frame costs to draw.
+constexpr size_t pooled_images = 2;
+
+std::vector<cairo_surface_t*>& pool() {
+  // Immortal like the object tables, which may still free bitmaps at exit.
+  static auto* images = new std::vector<cairo_surface_t*>();
+  return *images;
+}
+
+cairo_surface_t* pooled_image(int width, int height) {
+  std::vector<cairo_surface_t*>& images = pool();
+  for (size_t i = 0; i < images.size(); ++i)
+    if (cairo_image_surface_get_width(images[i]) == width && cairo_image_surface_get_height(images[i]) == height) {
+      cairo_surface_t* found = images[i];
+      images.erase(images.begin() + long(i));
+      return found;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+Bitmap::~Bitmap() {
+  if (!surface) return;
+  std::vector<cairo_surface_t*>& images = pool();
+  // Only an image nobody else references may be handed to another bitmap.
+  if (cairo_surface_get_reference_count(surface) != 1) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  if (images.size() >= pooled_images) {
+    cairo_surface_destroy(images.front());
+    images.erase(images.begin());
+  }
+  images.push_back(surface);
+}
 
 std::unique_ptr<Bitmap> make_bitmap(int width, int height, bool monochrome) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
+  cairo_surface_t* surface = pooled_image(width, height);
+  if (!surface) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return nullptr;
+    }
   }
-  // A fresh image is transparent; the platform's new bitmaps read as black.
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) std::fill_n(reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)), width, 0xFF000000u);
-  cairo_surface_mark_dirty(surface);
   auto bitmap = std::make_unique<Bitmap>();
   bitmap->surface = surface;
   bitmap->monochrome = monochrome;
   return bitmap;
+}
+
+cairo_surface_t* prepared_surface(Bitmap& bitmap) {
+  if (bitmap.fresh) {
+    bitmap.fresh = false;
+    cairo_surface_flush(bitmap.surface);
+    unsigned char* data = cairo_image_surface_get_data(bitmap.surface);
+    int stride = cairo_image_surface_get_stride(bitmap.surface);
+    for (int y = 0; y < bitmap.height(); ++y)
+      std::fill_n(reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)), bitmap.width(), 0xFF000000u);
+    cairo_surface_mark_dirty(bitmap.surface);
+  }
+  return bitmap.surface;
 }
 
 }  // namespace win32::gdi

@@ -35,6 +35,13 @@ int fill_rect(HDC hdc, const RECT* rect, HBRUSH hbr) {
     return 0;
   }
   if (hollow || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+  if (dc->kind == DcKind::memory) {
+    // A fill over the whole of a bitmap not yet used leaves nothing of its first black.
+    Bitmap* bitmap = find_bitmap(dc->bitmap);
+    if (bitmap && bitmap->fresh && rect->left <= 0 && rect->top <= 0 && rect->right >= bitmap->width() &&
+        rect->bottom >= bitmap->height())
+      bitmap->fresh = false;
+  }
   cairo_t* cr = context_of(*dc);
   if (!cr) return 1;
   cairo_save(cr);

@@ -63,6 +63,10 @@ struct Font {
 struct Bitmap {
   cairo_surface_t* surface = nullptr;  // owned
   bool monochrome = false;
+  // A new bitmap reads as black, but the image is only painted black when first used
+  // otherwise than by a fill that covers it whole: a repaint that starts with such a fill
+  // then never pays for clearing a large image twice.
+  bool fresh = true;
   // The default 1x1 bitmap of a memory DC belongs to that DC and dies with it.
   uint64_t default_of_dc = 0;
   uint64_t selected_in = 0;  // the memory DC that holds it, or 0
@@ -71,9 +75,7 @@ struct Bitmap {
   Bitmap() = default;
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
-  ~Bitmap() {
-    if (surface) cairo_surface_destroy(surface);
-  }
+  ~Bitmap();
 };
 
 enum class DcKind : uint8_t { memory, window, screen };
@@ -136,8 +138,10 @@ bool is_monochrome(const DeviceContext& dc);
 // Finishes a drawing operation: a monochrome target is snapped back to black and white.
 void finish_drawing(DeviceContext& dc);
 
-// A new bitmap, opaque black; null when the image cannot be made.
+// A new bitmap that reads as opaque black; null when the image cannot be made.
 std::unique_ptr<Bitmap> make_bitmap(int width, int height, bool monochrome);
+// The bitmap's image, painted black first if it has not been used yet.
+cairo_surface_t* prepared_surface(Bitmap& bitmap);
 // Makes a new DC hold the stock brush, pen and font that every DC starts with.
 void select_defaults(DeviceContext& dc);
 // Gives up the DC's hold on everything selected into it, as the DC dies; a memory DC's

@@ -73,7 +73,7 @@ cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_
   switch (dc.kind) {
     case DcKind::memory: {
       Bitmap* bitmap = find_bitmap(dc.bitmap);
-      return bitmap ? bitmap->surface : nullptr;
+      return bitmap ? prepared_surface(*bitmap) : nullptr;
     }
     case DcKind::window:
       *origin_x = dc.target.origin_x;

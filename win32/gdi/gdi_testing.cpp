@@ -90,7 +90,7 @@ Pixels read_surface(cairo_surface_t* surface, int x0, int y0, int width, int hei
 Pixels bitmap_pixels(HBITMAP bitmap) {
   gdi::Bitmap* object = gdi::find_bitmap(handle_value(bitmap));
   if (!object) return {};
-  return read_surface(object->surface, 0, 0, object->width(), object->height());
+  return read_surface(gdi::prepared_surface(*object), 0, 0, object->width(), object->height());
 }
 
 Pixels dc_pixels(HDC dc) {
