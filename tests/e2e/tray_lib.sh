@@ -88,7 +88,8 @@ wait_line() {
 tray_icons() {
   local w parent
   for w in $(xdotool search --classname "^$1\$" 2>/dev/null); do
-    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q '= 0x0, 0x1' || continue
+    # Some embedders rewrite the property with the type CARDINAL.
+    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -qE '= (0x0, 0x1|0, 1)$' || continue
     xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
     parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
     [ "$(printf '%d' "$parent")" -ne "$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")" ] || continue
@@ -179,4 +180,23 @@ wait_pixel() {
     sleep 0.05
   done
   echo "$seen"
+}
+
+# tray_menu_exit MENU: clicks the menu's last item ("Exit"), an eighth of its height above
+# its bottom edge, whatever the scale.
+tray_menu_exit() {
+  win_geometry "$1"
+  xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - WIN_H / 8)) click 1
+}
+
+# tray_check_menu_at MENU X Y: the menu's bottom-left corner is at the point, or the menu
+# was moved just enough to stay on the screen.
+tray_check_menu_at() {
+  win_geometry "$1"
+  if [ $(($2 + WIN_W)) -le "$SCREEN_W" ]; then
+    check_eq "the menu's left edge is at the pointer" "$2" "$WIN_X"
+  else
+    check_eq "the menu is moved left to stay on the screen" "$SCREEN_W" $((WIN_X + WIN_W))
+  fi
+  check_eq "the menu's bottom edge is at the pointer" "$3" $((WIN_Y + WIN_H))
 }
