@@ -1,5 +1,7 @@
 #include "support/user_fixture.h"
 
+#include <algorithm>
+
 namespace user_test {
 namespace {
 
@@ -16,6 +18,19 @@ LRESULT CALLBACK scripted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
 }
 
 void set_handler(Handler handler) { current_handler() = std::move(handler); }
+
+std::vector<std::string> sequence(const win32::testing::MessageRecorder& log, const Names& names,
+                                  const std::vector<UINT>& ignore) {
+  std::vector<std::string> out;
+  for (const win32::testing::LoggedMessage& m : log.messages()) {
+    if (std::find(ignore.begin(), ignore.end(), m.message) != ignore.end()) continue;
+    std::string who = "?";
+    for (const auto& [hwnd, name] : names)
+      if (hwnd == m.hwnd) who = name;
+    out.push_back(who + " " + win32::testing::message_name(m.message));
+  }
+  return out;
+}
 
 void UserLayerTest::SetUp() {
   set_handler(nullptr);

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/gdi_testing.h"
 #include "testing/user_testing.h"
@@ -21,6 +23,13 @@ using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 inline constexpr const WCHAR* test_class = u"Vistrel.Test";
 LRESULT CALLBACK scripted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 void set_handler(Handler handler);
+
+// A log as "name MESSAGE" lines, with each window named by the test, for comparing whole
+// sequences in one readable expectation. Windows without a name print as "?"; messages in
+// `ignore` are left out.
+using Names = std::vector<std::pair<HWND, std::string>>;
+std::vector<std::string> sequence(const win32::testing::MessageRecorder& log, const Names& names,
+                                  const std::vector<UINT>& ignore = {});
 
 class UserLayerTest : public ::testing::Test {
  protected:

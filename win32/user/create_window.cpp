@@ -217,6 +217,12 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
   }
   if (!peek_window(hwnd)) return nullptr;
 
+  // A window created visible hears its size and place at once; a hidden one hears them
+  // when it is first shown.
+  if (dwStyle & WS_VISIBLE) {
+    report_size_and_move(hwnd);
+    if (!peek_window(hwnd)) return nullptr;
+  }
   send_parent_notify(hwnd, WM_CREATE);
   if (!peek_window(hwnd)) return nullptr;
 

@@ -28,6 +28,8 @@ LRESULT erase_background(HWND hwnd, HDC dc) {
   return FillRect(dc, &area, w->cls->background) ? 1 : 0;
 }
 
+}  // namespace
+
 void report_size_and_move(HWND hwnd) {
   Window* w = peek_window(hwnd);
   if (!w) return;
@@ -50,7 +52,6 @@ void report_size_and_move(HWND hwnd) {
   }
 }
 
-}  // namespace
 }  // namespace win32
 
 using namespace win32;

@@ -132,7 +132,8 @@ HWND window_needing_paint(HWND filter) {
   if (filter == reinterpret_cast<HWND>(-1)) return nullptr;
   if (filter) {
     // Only the filter window's own tree.
-    return first_needing_paint(filter) && is_drawable(filter) ? first_needing_paint(filter) : nullptr;
+    HWND found = first_needing_paint(filter);
+    return found && is_drawable(found) ? found : nullptr;
   }
   std::vector<HWND> roots = user_state().top_levels;
   for (HWND root : roots)

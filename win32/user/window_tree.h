@@ -24,6 +24,10 @@ void activate_other_than(HWND leaving);
 // SetFocus's work with the messages; answers the previous focus.
 HWND set_focus_window(HWND hwnd);
 
+// Sends WM_SIZE and WM_MOVE for whatever changed since the procedure was last told (all
+// of it the first time).
+void report_size_and_move(HWND hwnd);
+
 // Recomputes the client rectangle from the window rectangle and the style's frame.
 void compute_client(Window& w);
 
