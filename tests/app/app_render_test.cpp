@@ -250,7 +250,7 @@ class ScreenshotToolRenderingAt : public testing::TestWithParam<ScaleCase> {
 TEST_P(ScreenshotToolRenderingAt, EveryShapeCoversItsScaledRectangle) {
   const float scale = GetParam().scale;
   const Image& image = initial(GetParam().dpi).image;
-  ASSERT_EQ(image.width, to_device(500, scale));
+  ASSERT_EQ(image.width, static_cast<int>(500 * scale));
   const int pen = static_cast<int>(scale + 0.5f);
   for (const Shape& shape : SHAPES) {
     SCOPED_TRACE(shape.name);
@@ -285,7 +285,7 @@ TEST_P(ScreenshotToolRenderingAt, EveryShapeCoversItsScaledRectangle) {
 TEST_P(ScreenshotToolRenderingAt, ThePageColourFillsEveryMarginAndGap) {
   const float scale = GetParam().scale;
   const Image& image = initial(GetParam().dpi).image;
-  ASSERT_EQ(image.height, to_device(650, scale));
+  ASSERT_EQ(image.height, static_cast<int>(650 * scale));
   // Everything that paint draws stays inside one of these; all else is page.
   const LogicalRect drawn[] = {
       {24, 24, 56, 56},    {68, 20, 260, 61},   {442, 24, 476, 58},  {24, 76, 476, 102},  MODE_CARDS[0],

@@ -54,10 +54,14 @@ TEST(TrayIcon, ALongTitleKeepsItsFirst127UnitsInTheTooltipAndAllOfItInTheCaption
 struct TrayEventCase {
   const char* name;
   TrayEvent event;
+  size_t menu_requests = 0;
 };
 
 class TrayMenuEvent : public testing::TestWithParam<TrayEventCase> {};
 
+// Under version 4 a right click reports WM_RBUTTONUP and then WM_CONTEXTMENU, and the menu
+// key WM_CONTEXTMENU alone. Each such event asks for the menu; while one is open another
+// cannot be, so the user sees one menu either way, and every request posts its WM_NULL.
 TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
   Session session;
   ProbeApp app;
@@ -65,13 +69,14 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
   std::optional<t::PopupMenuInfo> menu;
   bool foreground = false;
   int opened = 0;
-  int nulls_before = 0;
-  int nulls_after = 0;
+  size_t nulls_before = 0;
+  size_t nulls_after = 0;
+  size_t menu_requests = 0;
   bool closed = false;
   session
       .then([&] {
         t::set_cursor_pos(cursor);
-        nulls_before = session.messages_received(app.main(), WM_NULL);
+        nulls_before = session.messages_received(app.main(), WM_NULL).size();
         // The anchor that the event carries lies far from the cursor, which alone counts.
         tray_event(GetParam().event, {5, 5});
       })
@@ -82,7 +87,10 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
         t::click_outside_menu();
       })
       .then([&] {
-        nulls_after = session.messages_received(app.main(), WM_NULL);
+        nulls_after = session.messages_received(app.main(), WM_NULL).size();
+        for (const t::LoggedMessage& m : session.messages_received(app.main(), mockui::WM_TRAYICON)) {
+          menu_requests += LOWORD(m.lParam) == WM_RBUTTONUP || LOWORD(m.lParam) == WM_CONTEXTMENU;
+        }
         closed = !t::shown_popup_menu();
       });
   exit_through_tray_menu(session);
@@ -90,10 +98,11 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
 
   ASSERT_TRUE(menu.has_value());
   EXPECT_EQ(opened, 1);
+  EXPECT_EQ(menu_requests, GetParam().menu_requests);
+  EXPECT_EQ(nulls_after, nulls_before + menu_requests);
   EXPECT_EQ(menu->owner, app.main());
   EXPECT_TRUE(foreground);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(nulls_after, nulls_before + 1);
   EXPECT_EQ(menu->frame.left, cursor.x);
   EXPECT_EQ(menu->frame.bottom, cursor.y);
   ASSERT_EQ(menu->items.size(), 4u);
@@ -111,8 +120,8 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, TrayMenuEvent,
-                         testing::Values(TrayEventCase{"RightClick", TrayEvent::right_click},
-                                         TrayEventCase{"ContextMenuKey", TrayEvent::context_menu_key}),
+                         testing::Values(TrayEventCase{"RightClick", TrayEvent::right_click, 2},
+                                         TrayEventCase{"ContextMenuKey", TrayEvent::context_menu_key, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrayIcon, ADoubleClickRestoresAndActivatesTheHiddenWindow) {

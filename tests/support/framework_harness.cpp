@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "driver/headless/headless_driver.h"
+
 namespace framework_test {
 
 namespace t = win32::testing;
@@ -40,6 +42,12 @@ bool Session::idle() {
     return false;
   }
   steps_[next_step_++]();
+  // The driver asks again at once while its queue stays empty, so a step that only posted
+  // a message or invalidated a window would be followed by the next step before the program
+  // saw either. An empty event hands control back to the program's loop first.
+  if (auto* driver = dynamic_cast<win32::HeadlessDriver*>(win32::display_driver())) {
+    driver->inject([](win32::InputSink&) {});
+  }
   return true;
 }
 
@@ -54,13 +62,13 @@ int Session::run(const std::function<int()>& program) {
 
 void Session::refuse_windows(bool refuse) { t::set_refuse_surfaces(refuse); }
 
-int Session::messages_received(HWND window, UINT message) const {
-  if (!recorder_) return 0;
-  int count = 0;
+std::vector<t::LoggedMessage> Session::messages_received(HWND window, UINT message) const {
+  std::vector<t::LoggedMessage> received;
+  if (!recorder_) return received;
   for (const t::LoggedMessage& m : recorder_->messages()) {
-    if (m.hwnd == window && m.message == message) ++count;
+    if (m.hwnd == window && m.message == message) received.push_back(m);
   }
-  return count;
+  return received;
 }
 
 HINSTANCE program_instance() { return GetModuleHandleW(nullptr); }

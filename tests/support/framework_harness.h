@@ -40,8 +40,8 @@ class Session {
 
   // How many distinct popup menus the program has shown while it waited.
   int menus_opened() const { return menus_opened_; }
-  // How many times `message` reached `window`'s procedure during run.
-  int messages_received(HWND window, UINT message) const;
+  // The times `message` reached `window`'s procedure during run, in order.
+  std::vector<win32::testing::LoggedMessage> messages_received(HWND window, UINT message) const;
 
  private:
   bool idle();
