@@ -99,7 +99,7 @@ void fill_quit(MSG* out, WPARAM code) {
   out->pt = message_queue().cursor;
 }
 
-Fetch fetch_ready(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+Fetch fetch_ready(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool paint) {
   MessageQueue& q = message_queue();
   if (take_from(q.posted, out, filter, first, last, remove)) return Fetch::message;
   if (q.quit_pending) {
@@ -108,7 +108,7 @@ Fetch fetch_ready(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     return Fetch::quit;
   }
   if (take_input(out, filter, first, last, remove)) return Fetch::message;
-  if (in_range(WM_PAINT, first, last)) {
+  if (paint && in_range(WM_PAINT, first, last)) {
     if (HWND hwnd = window_needing_paint(filter)) {
       *out = MSG{};
       out->hwnd = hwnd;
@@ -185,18 +185,21 @@ Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, W
   bool waited = false;
   for (;;) {
     if (q.display_lost) return Fetch::error;
-    Fetch ready = fetch_ready(out, filter, first, last, remove);
+    Fetch ready = fetch_ready(out, filter, first, last, remove, false);
     if (ready != Fetch::none) return ready;
     Driver* driver = layer_driver();
+    if (driver) {
+      // Input the driver already holds comes before any paint, as on the platform.
+      uint64_t deliveries = q.deliveries;
+      driver->poll_events();
+      if (q.deliveries != deliveries) waited = true;
+      if (q.display_lost) return Fetch::error;
+      ready = fetch_ready(out, filter, first, last, remove, false);
+      if (ready != Fetch::none) return ready;
+    }
+    ready = fetch_ready(out, filter, first, last, remove, true);
+    if (ready != Fetch::none) return ready;
     if (!driver) return wait == Wait::no ? Fetch::none : Fetch::error;
-    // Whatever the driver has already received is input the program is owed before it is
-    // told the queue is empty.
-    size_t before = q.input.size() + q.posted.size();
-    uint64_t deliveries = q.deliveries;
-    driver->poll_events();
-    if (q.deliveries != deliveries) waited = true;
-    if (q.input.size() + q.posted.size() != before || q.quit_pending || q.display_lost) continue;
-    if (fetch_ready(out, filter, first, last, remove) != Fetch::none) continue;
     if (wait == Wait::no || (wait == Wait::once && waited)) return Fetch::none;
     present_all_pending();
     waited = true;
