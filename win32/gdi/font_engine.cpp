@@ -194,3 +194,10 @@ const ResolvedFont& font_of(DeviceContext& dc) {
 }
 
 }  // namespace win32::gdi
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig links a pattern to its elements by an offset from the pattern rather than a
+// pointer, so a leak checker takes every pattern that pango caches for as long as the
+// process lives for lost memory.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
