@@ -22,8 +22,13 @@ tray_begin() {
 tray_start_openbox() {
   HOME="$E2E_TMP" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
+  # The theme is announced late in its start-up, after it has taken the root; a window
+  # mapped before it is done can be missed, so it is given a moment more after that.
   for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if xprop -root _OB_THEME 2>/dev/null | grep -q '='; then
+      sleep 0.3
+      return 0
+    fi
     sleep 0.05
   done
   echo "FAIL: openbox did not start"

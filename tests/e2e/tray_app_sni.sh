@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The program's icon as a StatusNotifierItem, with the test watcher and host on a private
+# session bus: its properties, Activate restoring the hidden window, ContextMenu opening the
+# tray menu, and "Exit" withdrawing the item.
+# Usage: tray_app_sni.sh VISTREL SNI_HOST
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/e2e_lib.sh"
+. "$here/tray_lib.sh"
+app=$1
+sni_host=$2
+
+tray_begin tray-app-sni trayer openbox dbus-daemon busctl
+e2e_start_display 96 1280x1024
+tray_start_openbox
+tray_start_trayer
+tray_start_bus
+tray_start_sni_host "$sni_host"
+log=$E2E_TMP/sni_host.log
+e2e_start_app "$app"
+main=$(e2e_find_window Brivane.ScreenshotTool)
+[ -n "$main" ] || { fail "the main window appeared"; e2e_finish; }
+wait_line "$log" '^item ' || { fail "the item registered"; e2e_finish; }
+service=$(sed -n 's/^registered //p' "$log" | tail -1)
+check_eq "the item's bus name" "org.kde.StatusNotifierItem-$E2E_APP_PID-1" "$service"
+check_eq "not docked in the tray as well" "" "$(tray_icons vistrel)"
+
+prop() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "$service" /StatusNotifierItem \
+    org.kde.StatusNotifierItem "$1" 2>&1
+}
+check_eq "Id" 's "vistrel"' "$(prop Id)"
+check_eq "Title" 's "Vistrel"' "$(prop Title)"
+check_eq "Category" 's "ApplicationStatus"' "$(prop Category)"
+check_eq "Status" 's "Active"' "$(prop Status)"
+check_eq "ItemIsMenu" 'b false' "$(prop ItemIsMenu)"
+check_eq "ToolTip" '(sa(iiay)ss) "" 0 "Vistrel" ""' "$(prop ToolTip)"
+pixmaps=$(grep -o 'pixmaps=[^ ]*' <<<"$(grep '^item ' "$log" | tail -1)")
+grep -qE '^pixmaps=16x16:[0-9A-F]{8}(,[0-9]+x[0-9]+:[0-9A-F]{8})+$' <<<"$pixmaps" &&
+  ok "IconPixmap has well-formed images at several sizes ($pixmaps)" || fail "IconPixmap: $pixmaps"
+
+call() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "$service" /StatusNotifierItem \
+    org.kde.StatusNotifierItem "$@" 2>&1
+}
+xdotool windowminimize "$main"
+e2e_wait_unmapped "$main" || fail "the window stayed after minimising"
+check_eq "Activate is answered" "" "$(call Activate ii 640 512)"
+e2e_wait_viewable "$main" && ok "Activate restores the window" || fail "Activate did not restore the window"
+
+xdotool mousemove --sync 700 600
+check_eq "ContextMenu is answered at once" "" "$(call ContextMenu ii 700 600)"
+menu=$(wait_typed_window POPUP_MENU)
+if [ -n "$menu" ]; then
+  ok "ContextMenu opens the menu"
+  tray_check_menu_at "$menu" 700 600
+  tray_menu_exit "$menu"
+  tray_wait_exit "$E2E_APP_PID"
+  check_eq "Exit ends the program with 0" 0 "$EXIT_STATUS"
+  wait_line "$log" "^unregistered $service\$" && ok "the item is withdrawn" || fail "the item outlived the program"
+else
+  fail "ContextMenu opens the menu"
+fi
+check_eq "nothing on stderr" "" "$(cat "$E2E_TMP/app.err")"
+e2e_finish
