@@ -1,0 +1,256 @@
+// Invalidation and the paint cycle: the update region, WM_PAINT generated from it,
+// BeginPaint's erase and rectangle, EndPaint presenting what was painted, UpdateWindow,
+// and window DCs.
+#include <gtest/gtest.h>
+
+#include "support/user_fixture.h"
+
+namespace {
+
+using namespace win32::testing;
+using user_test::sequence;
+using user_test::set_handler;
+using user_test::UserLayerTest;
+
+class PaintingTest : public UserLayerTest {
+ protected:
+  // A shown window whose first paint has happened, so each test starts with nothing to do.
+  HWND shown_window(HBRUSH background = nullptr) {
+    register_test_class(0, background);
+    HWND hwnd = create_top();
+    ShowWindow(hwnd, SW_SHOW);
+    pump();
+    return hwnd;
+  }
+};
+
+TEST_F(PaintingTest, InvalidationAccumulatesAndOnePaintCoversItsBounds) {
+  RECT painted{};
+  BOOL erase_asked = -1;
+  set_handler([&](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      painted = ps.rcPaint;
+      erase_asked = ps.fErase;
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  });
+  HWND hwnd = shown_window();
+  RECT a{10, 10, 20, 20}, b{50, 5, 60, 30};
+  InvalidateRect(hwnd, &a, FALSE);
+  InvalidateRect(hwnd, &b, TRUE);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+  EXPECT_EQ(update.left, 10);
+  EXPECT_EQ(update.top, 5);
+  EXPECT_EQ(update.right, 60);
+  EXPECT_EQ(update.bottom, 30);
+  auto log = record_messages(hwnd);
+  pump();
+  // One WM_PAINT; the pending erase was asked for by the second call and DefWindowProcW,
+  // with no class brush, did not erase, so fErase tells the procedure to do it.
+  EXPECT_EQ(log.ids(), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  EXPECT_EQ(painted.left, 10);
+  EXPECT_EQ(painted.bottom, 30);
+  EXPECT_EQ(erase_asked, TRUE);
+  EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, NullRectangleInvalidatesTheWholeClientWithoutErase) {
+  HWND hwnd = shown_window();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  RECT update{}, client{};
+  GetUpdateRect(hwnd, &update, FALSE);
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(update.right, client.right);
+  EXPECT_EQ(update.bottom, client.bottom);
+  auto log = record_messages(hwnd);
+  pump();
+  EXPECT_EQ(log.ids(), (std::vector<UINT>{WM_PAINT}));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, ValidateRectEmptiesTheRegionSoNoPaintComes) {
+  HWND hwnd = shown_window();
+  InvalidateRect(hwnd, nullptr, TRUE);
+  ValidateRect(hwnd, nullptr);
+  auto log = record_messages(hwnd);
+  pump();
+  EXPECT_TRUE(log.messages().empty());
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, APaintThatDoesNotValidateIsAskedAgainButDefWindowProcValidates) {
+  // DefWindowProcW's WM_PAINT is a BeginPaint/EndPaint pair.
+  HWND hwnd = shown_window();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  auto log = record_messages(hwnd);
+  MSG msg;
+  int paints = 0;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && paints < 5) {
+    if (msg.message == WM_PAINT) ++paints;
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(paints, 1);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, UpdateWindowSendsWmPaintDirectlyOnlyWhenThereIsSomethingToPaint) {
+  HWND hwnd = shown_window();
+  auto log = record_messages(hwnd);
+  EXPECT_TRUE(UpdateWindow(hwnd));
+  EXPECT_TRUE(log.messages().empty());
+  InvalidateRect(hwnd, nullptr, FALSE);
+  EXPECT_TRUE(UpdateWindow(hwnd));
+  ASSERT_EQ(log.ids(), (std::vector<UINT>{WM_PAINT}));
+  EXPECT_EQ(log.messages()[0].delivery, Delivery::sent);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, HiddenWindowsAreNotPaintedUntilShown) {
+  HWND hwnd = create_top();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  auto log = record_messages(hwnd);
+  pump();
+  EXPECT_TRUE(log.of(WM_PAINT).empty());
+  ShowWindow(hwnd, SW_SHOW);
+  pump();
+  EXPECT_EQ(log.of(WM_PAINT).size(), 1u);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, TheClassBrushErasesAndWhatIsPaintedIsPresented) {
+  HWND hwnd = shown_window(reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  std::optional<uint32_t> before = presented_pixel(hwnd, {20, 20});
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(*before, rgb_of(GetSysColor(COLOR_WINDOW)));
+
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+  set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT square{10, 10, 30, 30};
+      FillRect(dc, &square, red);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcW(h, message, wparam, lparam);
+  });
+  RECT area{0, 0, 40, 40};
+  InvalidateRect(hwnd, &area, TRUE);
+  auto log = record_messages(hwnd);
+  pump();
+  std::vector<LoggedMessage> erase = log.of(WM_ERASEBKGND);
+  ASSERT_EQ(erase.size(), 1u);
+  EXPECT_EQ(presented_pixel(hwnd, {20, 20}), 0xC80000u);
+  EXPECT_EQ(presented_pixel(hwnd, {35, 35}), rgb_of(GetSysColor(COLOR_WINDOW)));
+  EXPECT_FALSE(presented_pixel(hwnd, {-1, 0}).has_value());
+  set_handler(nullptr);
+  DeleteObject(red);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {
+  register_test_class(0, nullptr);
+  HWND bare = create_top();
+  HDC dc = GetDC(bare);
+  EXPECT_EQ(DefWindowProcW(bare, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
+  ReleaseDC(bare, dc);
+  DestroyWindow(bare);
+  UnregisterClassW(user_test::test_class, nullptr);
+  register_test_class(0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  HWND brushed = create_top();
+  // A hidden window's DC draws nowhere; a shown one's reaches its image.
+  ShowWindow(brushed, SW_SHOWNA);
+  dc = GetDC(brushed);
+  EXPECT_EQ(DefWindowProcW(brushed, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+  EXPECT_EQ(dc_pixel(dc, 3, 3), GetSysColor(COLOR_BTNFACE));
+  ReleaseDC(brushed, dc);
+  DestroyWindow(brushed);
+}
+
+TEST_F(PaintingTest, GetDcOfTheScreenAndOfAWindowAreReleasedByReleaseDc) {
+  HWND hwnd = shown_window();
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(gdi_live_objects().dcs, 1u);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  HDC window = GetDC(hwnd);
+  ASSERT_NE(window, nullptr);
+  RECT clip{}, client{};
+  EXPECT_EQ(GetClipBox(window, &clip), SIMPLEREGION);
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(clip.right, client.right);
+  EXPECT_EQ(clip.bottom, client.bottom);
+  // Released against another window, it stays alive.
+  HWND other = create_top();
+  EXPECT_EQ(ReleaseDC(other, window), 0);
+  EXPECT_EQ(ReleaseDC(hwnd, window), 1);
+  EXPECT_EQ(ReleaseDC(hwnd, window), 0);
+  EXPECT_EQ(gdi_live_objects().dcs, 0u);
+  DestroyWindow(other);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, BeginPaintClipsToTheUpdateBounds) {
+  RECT clip{};
+  set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      GetClipBox(dc, &clip);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcW(h, message, wparam, lparam);
+  });
+  HWND hwnd = shown_window();
+  RECT part{30, 40, 70, 90};
+  InvalidateRect(hwnd, &part, FALSE);
+  pump();
+  EXPECT_EQ(clip.left, 30);
+  EXPECT_EQ(clip.top, 40);
+  EXPECT_EQ(clip.right, 70);
+  EXPECT_EQ(clip.bottom, 90);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(PaintingTest, ChildrenPaintAfterTheirParentIntoTheSameImage) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HWND parent = nullptr;
+  set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == WM_PAINT && h != parent) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all{0, 0, 100, 100};
+      FillRect(dc, &all, blue);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcW(h, message, wparam, lparam);
+  });
+  register_test_class(0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  parent = create_top();
+  HWND child = create_child(parent, 1, WS_CHILD | WS_VISIBLE, RECT{20, 20, 40, 40});
+  auto log = record_messages();
+  ShowWindow(parent, SW_SHOW);
+  pump();
+  std::vector<HWND> painted;
+  for (const LoggedMessage& m : log.of(WM_PAINT)) painted.push_back(m.hwnd);
+  EXPECT_EQ(painted, (std::vector<HWND>{parent, child}));
+  // The child's fill stays inside the child.
+  EXPECT_EQ(presented_pixel(parent, {25, 25}), 0x0000FFu);
+  EXPECT_EQ(presented_pixel(child, {0, 0}), 0x0000FFu);
+  EXPECT_EQ(presented_pixel(parent, {45, 25}), 0xFFFFFFu);
+  EXPECT_EQ(presented_pixel(parent, {19, 19}), 0xFFFFFFu);
+  set_handler(nullptr);
+  DestroyWindow(parent);
+  DeleteObject(blue);
+}
+
+}  // namespace
