@@ -85,14 +85,15 @@ class LayerInputSink final : public InputSink {
     UserState& state = user_state();
     HWND target = nullptr;
     POINT point{};
+    ScreenPoint at = layer_point(surface, local, screen);
     if (state.capture && peek_window(state.capture)) {
       target = state.capture;
-      point = to_client(target, screen);
+      point = to_client(target, at);
     } else {
       HWND root = window_of_surface(surface);
       if (!root) return;
       target = hit_test(root, POINT{local.x, local.y});
-      point = to_client(target, screen);
+      point = to_client(target, at);
     }
     if (pressed) {
       buttons_ |= bit;
@@ -130,7 +131,7 @@ class LayerInputSink final : public InputSink {
       if (!root) return;
       target = hit_test(root, POINT{local.x, local.y});
     }
-    POINT point = to_client(target, screen);
+    POINT point = to_client(target, layer_point(surface, local, screen));
     post_input(target, WM_MOUSEMOVE, buttons_, MAKELPARAM(point.x, point.y));
   }
 
@@ -188,6 +189,16 @@ class LayerInputSink final : public InputSink {
     uint32_t time = 0;
     bool valid = false;
   };
+
+  // A window manager's frame is not the layer's, so where the layer puts a client area on
+  // the screen can be a few pixels off the real one: the point relative to the surface is
+  // the one to trust, placed where the layer believes that surface's client area lies.
+  static ScreenPoint layer_point(SurfaceId surface, ScreenPoint local, ScreenPoint screen) {
+    HWND root = window_of_surface(surface);
+    if (!root) return screen;
+    POINT origin = client_origin_on_screen(root);
+    return ScreenPoint{origin.x + local.x, origin.y + local.y};
+  }
 
   static POINT to_client(HWND hwnd, ScreenPoint screen) {
     POINT origin = client_origin_on_screen(hwnd);

@@ -58,19 +58,6 @@ HWND hwnd_of_surface(SurfaceId id) {
   return nullptr;
 }
 
-void deliver_pointer(HeadlessDriver& d, InputSink& sink, ScreenPoint p, std::optional<MouseButton> button,
-                     bool pressed) {
-  d.set_cursor(p);
-  SurfaceId s = d.surface_at(p);
-  if (!s) return;
-  const HeadlessDriver::Surface* surface = d.surface(s);
-  ScreenPoint local{p.x - surface->params.client.left, p.y - surface->params.client.top};
-  if (button)
-    sink.input_button(s, local, p, *button, pressed, d.now_ms());
-  else
-    sink.input_motion(s, local, p, d.now_ms());
-}
-
 using PointSource = std::function<std::optional<ScreenPoint>()>;
 
 PointSource at_screen(POINT p) {
@@ -90,8 +77,13 @@ PointSource at_client(HWND hwnd, POINT p) {
 void queue_pointer(PointSource where, std::optional<MouseButton> button, bool pressed) {
   HeadlessDriver* d = headless();
   if (!d) return;
-  d->inject([d, where, button, pressed](InputSink& sink) {
-    if (std::optional<ScreenPoint> p = where()) deliver_pointer(*d, sink, *p, button, pressed);
+  d->inject([d, where, button, pressed](InputSink&) {
+    std::optional<ScreenPoint> p = where();
+    if (!p) return;
+    if (button)
+      d->deliver_button(*p, *button, pressed);
+    else
+      d->deliver_motion(*p);
   });
 }
 

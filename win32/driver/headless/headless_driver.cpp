@@ -168,3 +168,42 @@ SurfaceId HeadlessDriver::surface_at(ScreenPoint p) const {
 }
 
 }  // namespace win32
+
+namespace win32 {
+
+SurfaceId HeadlessDriver::pointer_target(ScreenPoint p) const {
+  if (SurfaceId popup = grabbing_popup()) return popup;
+  if (buttons_held_ && surfaces_.count(pressed_surface_)) return pressed_surface_;
+  return surface_at(p);
+}
+
+void HeadlessDriver::deliver_pointer(ScreenPoint p, SurfaceId target,
+                                     const std::function<void(SurfaceId, ScreenPoint)>& send) {
+  cursor_ = p;
+  const Surface* s = surface(target);
+  if (!s || !sink_) return;
+  send(target, ScreenPoint{p.x - s->params.client.left, p.y - s->params.client.top});
+}
+
+void HeadlessDriver::deliver_button(ScreenPoint p, MouseButton button, bool pressed) {
+  SurfaceId target = pointer_target(p);
+  unsigned bit = 1u << unsigned(button);
+  if (pressed) {
+    if (!buttons_held_) pressed_surface_ = target;
+    buttons_held_ |= bit;
+  } else {
+    buttons_held_ &= ~bit;
+  }
+  uint32_t time = now_ms();
+  deliver_pointer(p, target, [&](SurfaceId id, ScreenPoint local) {
+    sink_->input_button(id, local, p, button, pressed, time);
+  });
+}
+
+void HeadlessDriver::deliver_motion(ScreenPoint p) {
+  SurfaceId target = pointer_target(p);
+  uint32_t time = now_ms();
+  deliver_pointer(p, target, [&](SurfaceId id, ScreenPoint local) { sink_->input_motion(id, local, p, time); });
+}
+
+}  // namespace win32

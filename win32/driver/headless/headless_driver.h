@@ -85,6 +85,11 @@ class HeadlessDriver final : public Driver {
   SurfaceId surface_at(ScreenPoint p) const;
   // The popup surface currently grabbing input, or 0.
   SurfaceId grabbing_popup() const;
+  // Pointer input as a display delivers it: to the popup holding the grab, else to the
+  // surface that took a press while any button is held, else to the surface under the
+  // point; nothing when no surface is there. Moves the cursor to the point.
+  void deliver_button(ScreenPoint p, MouseButton button, bool pressed);
+  void deliver_motion(ScreenPoint p);
 
  private:
   InputSink* sink_ = nullptr;
@@ -98,6 +103,11 @@ class HeadlessDriver final : public Driver {
   std::map<TrayIconId, TrayIcon> tray_;
   std::deque<Event> queue_;
   std::function<bool()> idle_;
+  SurfaceId pointer_target(ScreenPoint p) const;
+  void deliver_pointer(ScreenPoint p, SurfaceId target, const std::function<void(SurfaceId, ScreenPoint)>& send);
+
+  SurfaceId pressed_surface_ = 0;
+  unsigned buttons_held_ = 0;
   bool lost_ = false;
   bool lose_requested_ = false;
   bool refuse_surfaces_ = false;
