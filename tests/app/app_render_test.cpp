@@ -142,6 +142,24 @@ int count_colour(const Image& image, const RECT& r, COLORREF colour) {
   return n;
 }
 
+// Which palette colour the text in a white region is drawn in, judged by its darkest pixel,
+// which anti-aliasing mixes least with the white.
+std::string text_colour(const Image& image, const RECT& r) {
+  COLORREF darkest = WHITE;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF p = image.at(x, y);
+      if (GetRValue(p) + GetGValue(p) + GetBValue(p) < GetRValue(darkest) + GetGValue(darkest) + GetBValue(darkest)) {
+        darkest = p;
+      }
+    }
+  }
+  for (COLORREF c : {INK, MUTED}) {
+    if (darkest == c || is_blend(darkest, WHITE, c, 3)) return colour_name(c);
+  }
+  return "no text colour but " + colour_name(darkest);
+}
+
 const LogicalRect MODE_CARDS[3] = {{24, 111, 166, 166}, {179, 111, 321, 166}, {334, 111, 476, 166}};
 const LogicalRect DELAY_CARD{24, 211, 238, 263};
 const LogicalRect FORMAT_CARD{262, 211, 476, 263};
@@ -375,6 +393,11 @@ TEST(ScreenshotToolRendering, OptionValuesChangeWhileLabelsOutlinesAndChevronsSt
       EXPECT_TRUE(same_region(c.before.image, c.after.image, device(edge, 1.0f))) << "outline";
     }
     EXPECT_FALSE(same_region(c.before.image, c.after.image, device(value, 1.0f))) << "value";
+    // The label and the chevron are muted, the value is ink: the darkest pixel of each
+    // lies between the card's white and its text colour.
+    EXPECT_EQ(text_colour(c.after.image, device(label, 1.0f)), colour_name(MUTED)) << "label";
+    EXPECT_EQ(text_colour(c.after.image, device(chevron, 1.0f)), colour_name(MUTED)) << "chevron";
+    EXPECT_EQ(text_colour(c.after.image, device(value, 1.0f)), colour_name(INK)) << "value";
   }
   // Stepping the delay leaves the Format card alone.
   EXPECT_TRUE(same_region(initial.image, delayed.image, device(FORMAT_CARD, 1.0f)));
