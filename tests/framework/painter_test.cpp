@@ -60,6 +60,22 @@ class PainterTest : public GdiTest, public ::testing::WithParamInterface<Scaled>
     GdiTest::TearDown();
   }
   Painter painter(float scale) const { return Painter{canvas->dc(), scale}; }
+  // What DrawTextW answers for a vertically centred line in the case's rectangle: the
+  // offset from the top to the bottom of a line of the case's font, measured apart.
+  int64_t vcentred_answer(const Scaled& s) const {
+    HDC probe = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(s.height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                             u"Segoe UI");
+    HGDIOBJ old = SelectObject(probe, font);
+    RECT r{0, 0, 1000, 1000};
+    const int line = DrawTextW(probe, u"x", 1, &r, DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(probe, old);
+    DeleteObject(font);
+    DeleteDC(probe);
+    const int box = s.device_bottom - s.device_top;
+    const int gap = box - line;
+    return (gap >= 0 ? gap / 2 : -((1 - gap) / 2)) + line;
+  }
   int64_t dc_value() const { return value_of(canvas->dc()); }
 
   std::unique_ptr<Canvas> canvas;
@@ -114,6 +130,8 @@ TEST_P(PainterTest, DrawTextMakesItsCallsInOrderAndReleasesThem) {
   const Scaled& s = GetParam();
   const std::u16string text = u"Delay: 3 s";
   const UINT format = DT_VCENTER | DT_SINGLELINE | DT_CENTER;
+  const int64_t answer = vcentred_answer(s);
+  win32::testing::clear_gdi_trace();
   painter(s.scale).draw_text(text, s.rect, s.size, border, FW_BOLD, format);
   const std::vector<GdiCall>& t = gdi_trace();
   ASSERT_EQ(t.size(), 7u) << win32::testing::to_string(t);
@@ -131,12 +149,11 @@ TEST_P(PainterTest, DrawTextMakesItsCallsInOrderAndReleasesThem) {
       {"DrawTextW",
        {dc_value(), int64_t(text.size()), s.device_left, s.device_top, s.device_right, s.device_bottom, format},
        text,
-       t[4].result},
+       answer},
       {"SelectObject", {dc_value(), old_font}, u"", font},
       {"DeleteObject", {font}, u"", TRUE},
   };
   EXPECT_EQ(t, expected) << win32::testing::to_string(t);
-  EXPECT_GT(t[4].result, 0);
   EXPECT_EQ(gdi_live_objects(), before);
 }
 

@@ -106,7 +106,7 @@ TEST_F(DrawText, TheAnswerIsTheHeightOrWithVerticalPlacementTheOffsetToTheTextsB
   const int line = line_height();
   ASSERT_GT(line, 16);
   const win32::testing::FontInfo info = win32::testing::font_info(font);
-  EXPECT_NEAR(line, info.ascent + info.descent, 1);
+  EXPECT_EQ(line, info.ascent + info.descent);
   RECT rect{0, 10, 200, 50};  // 40 high
   EXPECT_EQ(draw(u"x", rect, DT_SINGLELINE), line);
   EXPECT_EQ(draw(u"x", rect, DT_SINGLELINE | DT_VCENTER), (40 - line) / 2 + line);
