@@ -19,8 +19,8 @@ void Painter::fill_round_rect(const LogicalRect& rect, int corner, COLORREF fill
   const int bottom = to_device(rect.bottom);
   HBRUSH brush = CreateSolidBrush(fill);
   HPEN pen = CreatePen(PS_SOLID, static_cast<int>(scale + 0.5f), border == border_takes_fill ? fill : border);
-  // The order of selects, the drawing and the restores is part of the contract: callers
-  // and tests see the DC in the same state before and after.
+  // Both selects are undone before either delete: an object still selected into a DC
+  // cannot be deleted, and the DC must end with the objects it started with.
   HGDIOBJ old_brush = SelectObject(dc, brush);
   HGDIOBJ old_pen = SelectObject(dc, pen);
   const int ellipse = to_device(corner);

@@ -3,8 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <tuple>
 #include <unordered_map>
 
 #include "gdi/utf16.h"

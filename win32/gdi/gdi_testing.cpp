@@ -25,7 +25,8 @@ std::ostream& operator<<(std::ostream& out, const GdiCounts& c) {
 
 namespace {
 
-std::string utf8_of(const std::u16string& text) {
+// Printable ASCII as it is; everything else, quotes and backslashes as \u escapes.
+std::string escaped(const std::u16string& text) {
   std::string out;
   for (char16_t unit : text) {
     if (unit < 0x80 && unit >= 0x20 && unit != '"' && unit != '\\') {
@@ -55,7 +56,7 @@ std::string to_string(const GdiCall& call) {
   std::string out = call.function + "(";
   for (size_t i = 0; i < call.args.size(); ++i) out += (i ? ", " : "") + number(call.args[i]);
   if (!call.text.empty() || call.function == "DrawTextW" || call.function == "CreateFontW")
-    out += std::string(call.args.empty() ? "" : ", ") + "u\"" + utf8_of(call.text) + "\"";
+    out += std::string(call.args.empty() ? "" : ", ") + "u\"" + escaped(call.text) + "\"";
   return out + ") -> " + number(call.result);
 }
 

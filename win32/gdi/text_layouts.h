@@ -19,7 +19,7 @@ struct ShapedText {
 };
 
 // The format bits that change the shaping.
-constexpr UINT layout_format_bits = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS;
+constexpr UINT layout_format_bits = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX;
 
 // `wrap_width` is the width to break lines at, or -1 for no breaking. The answer stays
 // valid until the next call.
