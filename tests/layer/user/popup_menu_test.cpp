@@ -1,0 +1,284 @@
+// Popup menus: building them, TrackPopupMenu's surface and placement, choosing with either
+// button or the keyboard, cancelling, and the WM_COMMAND that reaches the owner afterwards.
+#include <gtest/gtest.h>
+
+#include "support/user_fixture.h"
+
+namespace {
+
+using namespace win32::testing;
+using user_test::sequence;
+using user_test::set_handler;
+using user_test::UserLayerTest;
+
+class PopupMenuTest : public UserLayerTest {
+ protected:
+  void SetUp() override {
+    UserLayerTest::SetUp();
+    owner = create_top();
+    ShowWindow(owner, SW_SHOW);
+    pump();
+    menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1001, u"Open");
+    AppendMenuW(menu, MF_STRING, 1002, u"Settings");
+    AppendMenuW(menu, MF_SEPARATOR, 77, u"ignored");
+    AppendMenuW(menu, MF_STRING, 1003, u"Exit");
+  }
+  void TearDown() override {
+    on_idle(nullptr);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+    UserLayerTest::TearDown();
+  }
+
+  // Runs TrackPopupMenu with `act` performed once the menu is shown; answers its result.
+  BOOL track(UINT flags, POINT at, std::function<void(const PopupMenuInfo&)> act) {
+    bool acted = false;
+    on_idle([&] {
+      if (acted) return false;
+      std::optional<PopupMenuInfo> shown = shown_popup_menu();
+      if (!shown) return false;
+      seen = *shown;
+      acted = true;
+      act(*shown);
+      return true;
+    });
+    BOOL r = TrackPopupMenu(menu, flags, at.x, at.y, 0, owner, nullptr);
+    on_idle(nullptr);
+    return r;
+  }
+
+  std::vector<LoggedMessage> commands_after() {
+    auto log = record_messages(owner);
+    pump();
+    return log.of(WM_COMMAND);
+  }
+
+  HWND owner = nullptr;
+  HMENU menu = nullptr;
+  PopupMenuInfo seen;
+};
+
+constexpr UINT tray_flags = TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON;
+
+TEST_F(PopupMenuTest, AChoiceIsPostedToTheOwnerAfterTheCallReturns) {
+  auto log = record_messages(owner);
+  BOOL r = track(tray_flags, {900, 600}, [](const PopupMenuInfo&) { click_menu_item(u"Settings", Button::right); });
+  EXPECT_TRUE(r);
+  EXPECT_EQ(sequence(log, {{owner, "owner"}}), (std::vector<std::string>{"owner WM_ENTERMENULOOP", "owner WM_EXITMENULOOP"}));
+  std::vector<LoggedMessage> commands = commands_after();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, WPARAM(1002));
+  EXPECT_EQ(commands[0].lParam, 0);
+  EXPECT_EQ(commands[0].delivery, Delivery::posted);
+  EXPECT_FALSE(shown_popup_menu().has_value());
+}
+
+TEST_F(PopupMenuTest, TheMenuShowsItsItemsWithItsBottomLeftAtThePoint) {
+  track(tray_flags, {900, 600}, [](const PopupMenuInfo&) { key_press(TestKey::escape); });
+  EXPECT_EQ(seen.menu, menu);
+  EXPECT_EQ(seen.owner, owner);
+  EXPECT_EQ(seen.frame.left, 900);
+  EXPECT_EQ(seen.frame.bottom, 600);
+  ASSERT_EQ(seen.items.size(), 4u);
+  EXPECT_EQ(seen.items[0].text, u"Open");
+  EXPECT_EQ(seen.items[0].id, 1001u);
+  EXPECT_TRUE(seen.items[2].separator);
+  EXPECT_EQ(seen.items[2].id, 0u);
+  EXPECT_TRUE(seen.items[2].text.empty());
+  EXPECT_EQ(seen.items[3].text, u"Exit");
+  // Items stack downwards inside the frame, the separator thinner than a text item.
+  for (size_t i = 1; i < seen.items.size(); ++i) EXPECT_EQ(seen.items[i].screen.top, seen.items[i - 1].screen.bottom);
+  EXPECT_GE(seen.items[0].screen.top, seen.frame.top);
+  EXPECT_LE(seen.items[3].screen.bottom, seen.frame.bottom);
+  EXPECT_LT(seen.items[2].screen.bottom - seen.items[2].screen.top,
+            seen.items[0].screen.bottom - seen.items[0].screen.top);
+  EXPECT_TRUE(commands_after().empty());
+}
+
+struct PlaceCase {
+  const char* name;
+  UINT flags;
+  POINT at;
+  // Which corner or edge of the frame lands on the point: -1 left/top, 0 centre, 1 right/bottom.
+  int horizontal;
+  int vertical;
+};
+
+class MenuPlacement : public PopupMenuTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(MenuPlacement, AlignsThePointAndStaysOnScreen) {
+  const PlaceCase& c = GetParam();
+  track(c.flags, c.at, [](const PopupMenuInfo&) { key_press(TestKey::escape); });
+  RECT f = seen.frame;
+  EXPECT_GE(f.left, 0);
+  EXPECT_GE(f.top, 0);
+  EXPECT_LE(f.right, 1920);
+  EXPECT_LE(f.bottom, 1080);
+  int width = f.right - f.left, height = f.bottom - f.top;
+  int x = c.horizontal < 0 ? f.left : c.horizontal > 0 ? f.right : f.left + width / 2;
+  int y = c.vertical < 0 ? f.top : c.vertical > 0 ? f.bottom : f.top + height / 2;
+  EXPECT_EQ(x, std::clamp<int>(c.at.x, c.horizontal < 0 ? 0 : c.horizontal > 0 ? width : width / 2,
+                               c.horizontal < 0 ? 1920 - width : c.horizontal > 0 ? 1920 : 1920 - width + width / 2));
+  EXPECT_EQ(y, std::clamp<int>(c.at.y, c.vertical < 0 ? 0 : c.vertical > 0 ? height : height / 2,
+                               c.vertical < 0 ? 1080 - height : c.vertical > 0 ? 1080 : 1080 - height + height / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MenuPlacement,
+    ::testing::Values(PlaceCase{"left_top", TPM_LEFTALIGN | TPM_TOPALIGN, {300, 200}, -1, -1},
+                      PlaceCase{"right_bottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {800, 700}, 1, 1},
+                      PlaceCase{"centre_vcentre", TPM_CENTERALIGN | TPM_VCENTERALIGN, {800, 500}, 0, 0},
+                      PlaceCase{"tray_corner_clamped", tray_flags, {1915, 1075}, -1, 1},
+                      PlaceCase{"top_edge_clamped", tray_flags, {10, 5}, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CancelCase {
+  const char* name;
+  std::function<void(const PopupMenuInfo&)> act;
+};
+
+class MenuCancel : public PopupMenuTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(MenuCancel, ClosesWithoutACommand) {
+  auto log = record_messages(owner);
+  EXPECT_TRUE(track(tray_flags, {900, 600}, GetParam().act));
+  EXPECT_EQ(log.of(WM_EXITMENULOOP).size(), 1u);
+  EXPECT_TRUE(commands_after().empty());
+  EXPECT_FALSE(shown_popup_menu().has_value());
+  EXPECT_EQ(TrackPopupMenu(menu, tray_flags | TPM_RETURNCMD, 900, 600, 0, owner, nullptr), 0)
+      << "a session without input cancels too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MenuCancel,
+    ::testing::Values(CancelCase{"outside_click", [](const PopupMenuInfo&) { click_outside_menu(); }},
+                      CancelCase{"escape", [](const PopupMenuInfo&) { key_press(TestKey::escape); }},
+                      CancelCase{"grab_lost", [](const PopupMenuInfo&) { steal_menu_grab(); }},
+                      CancelCase{"separator_click",
+                                 [](const PopupMenuInfo& m) {
+                                   RECT r = m.items[2].screen;
+                                   click_at({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                                   key_press(TestKey::escape);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupMenuTest, WithoutRightButtonTheRightButtonDoesNotChoose) {
+  track(TPM_LEFTALIGN, {300, 300}, [](const PopupMenuInfo&) {
+    click_menu_item(u"Open", Button::right);
+    key_press(TestKey::escape);
+  });
+  EXPECT_TRUE(commands_after().empty());
+  track(TPM_LEFTALIGN, {300, 300}, [](const PopupMenuInfo&) { click_menu_item(u"Open", Button::left); });
+  ASSERT_EQ(commands_after().size(), 1u);
+}
+
+TEST_F(PopupMenuTest, ReturnCmdAnswersTheIdAndPostsNothing) {
+  BOOL r = track(tray_flags | TPM_RETURNCMD, {900, 600}, [](const PopupMenuInfo&) { click_menu_item(u"Exit"); });
+  EXPECT_EQ(r, 1003);
+  EXPECT_TRUE(commands_after().empty());
+}
+
+TEST_F(PopupMenuTest, TheKeyboardMovesTheHighlightOverSeparatorsAndEnterChooses) {
+  int hot_before_enter = -2;
+  BOOL r = track(tray_flags | TPM_RETURNCMD, {900, 600}, [&](const PopupMenuInfo&) {
+    key_press(TestKey::down);  // Open
+    key_press(TestKey::down);  // Settings
+    key_press(TestKey::down);  // past the separator: Exit
+    on_idle([&] {
+      if (auto m = shown_popup_menu()) hot_before_enter = m->hot;
+      key_press(TestKey::enter);
+      on_idle(nullptr);
+      return true;
+    });
+  });
+  EXPECT_EQ(hot_before_enter, 3);
+  EXPECT_EQ(r, 1003);
+}
+
+TEST_F(PopupMenuTest, HoveringHighlightsTheItemUnderThePointer) {
+  int hot = -2;
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo& m) {
+    RECT r = m.items[1].screen;
+    move_to({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    on_idle([&] {
+      if (auto shown = shown_popup_menu()) hot = shown->hot;
+      key_press(TestKey::escape);
+      on_idle(nullptr);
+      return true;
+    });
+  });
+  EXPECT_EQ(hot, 1);
+}
+
+TEST_F(PopupMenuTest, OtherWindowsKeepWorkingWhileTheMenuIsOpen) {
+  HWND other = create_top();
+  ShowWindow(other, SW_SHOW);
+  pump();
+  auto log = record_messages(other);
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo&) {
+    PostMessageW(other, WM_USER, 5, 0);
+    InvalidateRect(other, nullptr, FALSE);
+    // The menu closes only once the loop has run out of other work.
+    on_idle([] {
+      key_press(TestKey::escape);
+      on_idle(nullptr);
+      return true;
+    });
+  });
+  EXPECT_EQ(log.of(WM_USER).size(), 1u);
+  EXPECT_EQ(log.of(WM_PAINT).size(), 1u);
+  DestroyWindow(other);
+}
+
+TEST_F(PopupMenuTest, ASecondMenuWhileOneIsOpenIsRefused) {
+  HMENU second = CreatePopupMenu();
+  AppendMenuW(second, MF_STRING, 1, u"x");
+  BOOL nested = -1;
+  DWORD error = 0;
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo&) {
+    nested = TrackPopupMenu(second, 0, 10, 10, 0, owner, nullptr);
+    error = GetLastError();
+    key_press(TestKey::escape);
+  });
+  EXPECT_EQ(nested, FALSE);
+  EXPECT_EQ(error, DWORD(ERROR_POPUP_ALREADY_ACTIVE));
+  DestroyMenu(second);
+}
+
+TEST_F(PopupMenuTest, AQuitWhileTheMenuIsOpenClosesItAndStaysForTheProgramsLoop) {
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo&) { PostQuitMessage(4); });
+  EXPECT_FALSE(shown_popup_menu().has_value());
+  MSG msg;
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(msg.wParam, WPARAM(4));
+}
+
+TEST_F(PopupMenuTest, TheMenuSurfaceIsNotAWindow) {
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo&) {
+    // The owner's surface is the only top-level one: the popup is not a window.
+    EXPECT_EQ(top_level_surfaces().size(), 1u);
+    key_press(TestKey::escape);
+  });
+  EXPECT_EQ(live_windows(), 1u);
+}
+
+TEST_F(PopupMenuTest, MenuHandlesAreCheckedAndCounted) {
+  EXPECT_EQ(live_menus(), 1u);
+  HMENU other = CreatePopupMenu();
+  EXPECT_EQ(live_menus(), 2u);
+  EXPECT_TRUE(DestroyMenu(other));
+  EXPECT_EQ(live_menus(), 1u);
+  SetLastError(0);
+  EXPECT_FALSE(DestroyMenu(other));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  EXPECT_FALSE(AppendMenuW(other, MF_STRING, 1, u"x"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  EXPECT_FALSE(TrackPopupMenu(other, 0, 0, 0, 0, owner, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  EXPECT_FALSE(DestroyMenu(reinterpret_cast<HMENU>(owner)));
+  EXPECT_FALSE(AppendMenuW(menu, MF_POPUP, 1, u"submenus are not supported"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+}  // namespace
