@@ -49,35 +49,35 @@ set_x=$WIN_X set_y=$WIN_Y
 check_near "centred across" $((main_x + main_w / 2)) $((WIN_X + WIN_W / 2)) 1
 check_near "centred up and down" $((main_y + main_h / 2)) $((WIN_Y + WIN_H / 2)) 4
 
-# The controls keep their unscaled places: check boxes at y 24 and 66, "Done" at 286,220.
-box_area() {  # box_area IMAGE INDEX
-  region_sum "$1" $((set_x + 24)) $((set_y + 24 + 42 * $2)) 350 28
+# The controls keep their unscaled places: check boxes at y 24 and 66 with their mark at
+# the left, "Done" at 286,220. A box's mark is compared with the other box's, so checking
+# and unchecking must look exactly like the boxes' other state.
+mark() {  # mark IMAGE INDEX: a fingerprint of the check mark's square
+  region_sum "$1" $((set_x + 24)) $((set_y + 24 + 42 * $2)) 17 28
 }
-wait_box_change() {  # wait_box_change INDEX OLD NAME
+wait_mark() {  # wait_mark INDEX WANTED NAME: waits until the mark looks as wanted, prints the shot
   local img
   for _ in $(seq 100); do
     img=$(shot "$3")
-    [ "$(box_area "$img" "$1")" != "$2" ] && break
+    [ "$(mark "$img" "$1")" == "$2" ] && break
     sleep 0.05
   done
   echo "$img"
 }
 img=$(shot settings)
-box0=$(box_area "$img" 0)
-box1=$(box_area "$img" 1)
-[ "$box0" != "$box1" ] && ok "the first check box starts checked, the second not" ||
+checked=$(mark "$img" 0)
+unchecked=$(mark "$img" 1)
+[ "$checked" != "$unchecked" ] && ok "the first check box starts checked, the second not" ||
   fail "the first check box starts checked, the second not"
+check_eq "the third check box starts unchecked" "$unchecked" "$(mark "$img" 2)"
 xdotool mousemove --sync $((set_x + 40)) $((set_y + 38)) click 1
-img=$(wait_box_change 0 "$box0" uncheck0)
-box0_clicked=$(box_area "$img" 0)
-[ "$box0_clicked" != "$box0" ] && ok "clicking the first check box changes it" ||
-  fail "clicking the first check box changes it"
-check_eq "the second check box stays as it was" "$box1" "$(box_area "$img" 1)"
+img=$(wait_mark 0 "$unchecked" uncheck0)
+check_eq "clicking the first check box clears it" "$unchecked" "$(mark "$img" 0)"
+check_eq "the second check box stays clear" "$unchecked" "$(mark "$img" 1)"
 xdotool mousemove --sync $((set_x + 40)) $((set_y + 80)) click 1
-img=$(wait_box_change 1 "$box1" check1)
-box1_clicked=$(box_area "$img" 1)
-[ "$box1_clicked" != "$box1" ] && ok "clicking the second check box changes it" ||
-  fail "clicking the second check box changes it"
+img=$(wait_mark 1 "$checked" check1)
+check_eq "clicking the second check box checks it" "$checked" "$(mark "$img" 1)"
+check_eq "the first stays clear" "$unchecked" "$(mark "$img" 0)"
 
 xdotool mousemove --sync $((set_x + 334)) $((set_y + 236)) click 1
 e2e_wait_withdrawn "$S" && ok "Done hides the settings window" || fail "Done hides the settings window"
@@ -85,15 +85,15 @@ xwininfo -id "$W" | grep -q 'IsViewable' && ok "the main window stays" || fail "
 kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program still runs" || fail "the program still runs"
 
 # Shown again: the same window, re-centred, with the marks the user left.
+first=$S
 open_settings
-check_eq "the same settings window comes back" "$(printf '0x%x' "$S")" "$(printf '0x%x' "${S:-0}")"
+check_eq "the same settings window comes back" "$(printf '0x%x' "$first")" "$(printf '0x%x' "${S:-0}")"
 e2e_wait_viewable "$S" || fail "the settings window shows again"
 win_geometry "$S"
 set_x=$WIN_X set_y=$WIN_Y
-img=$(shot settings-again)
-for _ in $(seq 50); do [ "$(box_area "$img" 1)" == "$box1_clicked" ] && break; sleep 0.05; img=$(shot settings-again); done
-check_eq "the first check box keeps its mark" "$box0_clicked" "$(box_area "$img" 0)"
-check_eq "the second check box keeps its mark" "$box1_clicked" "$(box_area "$img" 1)"
+img=$(wait_mark 1 "$checked" settings-again)
+check_eq "the first check box is still clear" "$unchecked" "$(mark "$img" 0)"
+check_eq "the second check box is still checked" "$checked" "$(mark "$img" 1)"
 
 check_eq "nothing on stderr" "" "$(cat "$E2E_TMP/app.err")"
 e2e_finish

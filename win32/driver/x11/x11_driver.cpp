@@ -285,6 +285,12 @@ void X11Driver::set_geometry(SurfaceId surface, const ScreenRect& frame, const S
   if (!s || client.width() <= 0 || client.height() <= 0 || client.width() > 32767 || client.height() > 32767)
     return;
   xcb_connection_t* c = connection_.get();
+  auto same = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  // The layer answers a reported move by setting the geometry it was told; asking the
+  // window manager again for where the window already is would only stir it.
+  if (same(frame, s->params.frame) && same(client, s->params.client)) return;
   s->params.frame = frame;
   s->params.client = client;
   bool managed = s->params.kind == SurfaceKind::top_level;
