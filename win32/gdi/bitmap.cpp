@@ -173,28 +173,30 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   const uint32_t mono_white = pixel_of(dst->bk_color);
   const uint32_t src_background = pixel_of(src->bk_color) & 0x00FFFFFFu;
 
-  std::vector<uint32_t> row(size_t(width), 0);
-  // Rows are staged through a buffer, so copying within one image works even when the
-  // two areas overlap; the order of rows follows the direction of the move.
   const int src_row = soy + y1 + (top - y);
   const int src_column = sox + x1 + (left - x);
   const int dst_row = doy + top;
   const int dst_column = dox + left;
+  // Within one image the rows are walked against the direction of the move, so that no
+  // source row is overwritten before it is read; memmove takes care of overlap in a row.
   const bool upward = src_surface == dst_surface && src_row < dst_row;
+  const bool converts = src_mono != dst_mono;
   for (int i = 0; i < height; ++i) {
     int r = upward ? height - 1 - i : i;
     const uint32_t* from = s.data + size_t(src_row + r) * size_t(s.stride) + size_t(src_column);
     uint32_t* to = d.data + size_t(dst_row + r) * size_t(d.stride) + size_t(dst_column);
-    std::memcpy(row.data(), from, size_t(width) * 4);
-    for (int k = 0; k < width; ++k) {
-      uint32_t p = row[size_t(k)] | 0xFF000000u;
-      if (src_mono && !dst_mono)
-        p = (p & 0x00FFFFFFu) == 0x00FFFFFFu ? mono_white : mono_black;
-      else if (!src_mono && dst_mono)
-        p = (p & 0x00FFFFFFu) == src_background ? 0xFFFFFFFFu : 0xFF000000u;
-      row[size_t(k)] = p;
+    if (!converts) {
+      std::memmove(to, from, size_t(width) * 4);
+      continue;
     }
-    std::memcpy(to, row.data(), size_t(width) * 4);
+    // Conversions never run within one image: it cannot be monochrome and colour at once.
+    for (int k = 0; k < width; ++k) {
+      uint32_t p = from[k] & 0x00FFFFFFu;
+      if (src_mono)
+        to[k] = p == 0x00FFFFFFu ? mono_white : mono_black;
+      else
+        to[k] = p == src_background ? 0xFFFFFFFFu : 0xFF000000u;
+    }
   }
   cairo_surface_mark_dirty_rectangle(dst_surface, dst_column, dst_row, width, height);
   return TRUE;
