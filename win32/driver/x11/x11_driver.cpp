@@ -354,13 +354,15 @@ void X11Driver::withdraw(Surface& s) {
   xcb_unmap_window(c, s.window);
   // An iconic window is already unmapped, so the real unmap tells the window manager
   // nothing; the synthetic one on the root is how it learns that the window is withdrawn.
-  xcb_unmap_notify_event_t e{};
-  e.response_type = XCB_UNMAP_NOTIFY;
-  e.event = screen_->root;
-  e.window = s.window;
-  e.from_configure = 0;
+  // xcb_send_event always sends 32 bytes, more than the event's structure holds.
+  alignas(xcb_unmap_notify_event_t) char bytes[32] = {};
+  auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(bytes);
+  e->response_type = XCB_UNMAP_NOTIFY;
+  e->event = screen_->root;
+  e->window = s.window;
+  e->from_configure = 0;
   xcb_send_event(c, 0, screen_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&e));
+                 bytes);
 }
 
 void X11Driver::show_override(Surface& s, bool visible) {
