@@ -32,8 +32,8 @@ cx=$((IX + IW / 2)) cy=$((IY + IH / 2))
 
 # The probe's icon is a red disc on transparency: the disc must show, and the corners of
 # the window must be the opaque fill, not black.
-check_eq "the icon's centre shows the image" E0301E "$(wait_pixel docked $cx $cy E0301E)"
-check_eq "the icon's corner is the opaque fill" D6D6D6 "$(pixel "$E2E_TMP/docked.png" $IX $IY)"
+check_eq "the icon's centre shows the image" e0301e "$(wait_pixel docked $cx $cy e0301e)"
+check_eq "the icon's corner is the opaque fill" d6d6d6 "$(pixel "$E2E_TMP/docked.png" $IX $IY)"
 [ "$side" -ge 16 ] && ok "icon window ${IW}x${IH}" || fail "icon window too small: ${IW}x${IH}"
 
 # A single click: a press and a release at the pointer, nothing else.
@@ -76,7 +76,7 @@ if [ -n "$tip" ]; then
   xwininfo -id "$tip" | grep -q 'Override Redirect State: yes' && ok "the tooltip is not managed" ||
     fail "the tooltip is managed by the window manager"
   img=$(shot tooltip)
-  check_eq "the tooltip is drawn light" F7F7F7 "$(pixel "$img" $((WIN_X + 2)) $((WIN_Y + 2)))"
+  check_eq "the tooltip is drawn light" f7f7f7 "$(pixel "$img" $((WIN_X + 2)) $((WIN_Y + 2)))"
   [ "$(colours_in "$img" "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")" -gt 3 ] && ok "the tooltip shows text" ||
     fail "the tooltip is blank"
 else
@@ -102,7 +102,7 @@ xdotool mousemove --sync 300 300
 wait_no_typed_window TOOLTIP || true
 say "color 1E90FF"
 wait_line "$E2E_TMP/probe.out" '^updated' 2
-check_eq "the icon is redrawn in the new colour" 1E90FF "$(wait_pixel recoloured $cx $cy 1E90FF)"
+check_eq "the icon is redrawn in the new colour" 1e90ff "$(wait_pixel recoloured $cx $cy 1e90ff)"
 
 # The tray dies: the icon window goes with it (not left on the desktop); the tray comes
 # back: the icon docks again in a new window.
@@ -119,7 +119,7 @@ if [ -n "$again" ]; then
   ok "the icon docked again in the new tray"
   [ "$again" != "$icon" ] && ok "in a new window" || fail "the old window was reused"
   win_geometry "$again"
-  check_eq "the re-docked icon is drawn" 1E90FF "$(wait_pixel redocked $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2)) 1E90FF)"
+  check_eq "the re-docked icon is drawn" 1e90ff "$(wait_pixel redocked $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2)) 1e90ff)"
 else
   fail "the icon docked again in the new tray"
 fi

@@ -13,6 +13,8 @@ tray_begin() {
     fi
   done
   e2e_begin "$name"
+  # In the sanitizer build, fontconfig's caches are not the programs' leaks.
+  export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tray_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # A session bus of the user's own desktop must not take the icon: unless a test starts
   # a private one, there is none.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus"
@@ -175,7 +177,7 @@ tray_wait_exit() {
   done
 }
 
-# wait_pixel NAME X Y RRGGBB: takes screenshots until the screen point shows the colour
+# wait_pixel NAME X Y rrggbb: takes screenshots until the screen point shows the colour
 # (drawing follows mapping by a moment); prints the last colour seen.
 wait_pixel() {
   local seen=""
