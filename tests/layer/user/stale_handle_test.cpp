@@ -54,7 +54,8 @@ std::vector<Call> calls() {
 class StaleWindowHandle : public UserLayerTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(StaleWindowHandle, IsRefusedWithTheWindowError) {
-  const Call& call = calls()[GetParam()];
+  const std::vector<Call> all = calls();
+  const Call& call = all[GetParam()];
   HWND parent = create_top();
   HWND stale = create_top();
   DestroyWindow(stale);
