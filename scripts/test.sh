@@ -16,4 +16,6 @@ for preset in default sanitize; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+echo "=== fuzz: two minutes from the seed corpus"
+bash scripts/fuzz.sh 120 || status=1
 exit $status

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the program fuzzer (the `fuzz` preset: clang with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs it from the seed corpus in tests/fuzz/corpus.
+#
+#   bash scripts/fuzz.sh [SECONDS [WORKERS]]     default: 120 seconds, one process
+#
+# The inputs it finds interesting are kept in build/fuzz/corpus for the next run. A crash,
+# a sanitizer report, a leak or a broken invariant stops it with a non-zero status and
+# leaves the input in build/fuzz/artifacts/; replay one with
+#   build/fuzz/tests/fuzz/program_fuzzer build/fuzz/artifacts/crash-...
+# and see what it does step by step with VISTREL_FUZZ_TRACE=1 in the environment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-120}
+workers=${2:-1}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target program_fuzzer -j "$(nproc 2>/dev/null || echo 2)"
+
+corpus=build/fuzz/corpus
+artifacts=build/fuzz/artifacts
+mkdir -p "$corpus" "$artifacts"
+
+options=(-max_total_time="$seconds" -max_len=1024 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
+  -artifact_prefix="$artifacts/")
+[ "$workers" -gt 1 ] && options+=(-fork="$workers")
+
+# Recoverable undefined behaviour stops the run as a crash would, and fontconfig's own
+# caches are not reported as the program's leaks (tests/fuzz/lsan.supp says why).
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The program draws on the headless screen; a display of the user's is never touched.
+unset DISPLAY
+
+echo "fuzz: ${seconds}s from tests/fuzz/corpus and $corpus"
+build/fuzz/tests/fuzz/program_fuzzer "${options[@]}" "$corpus" tests/fuzz/corpus
