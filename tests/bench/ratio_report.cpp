@@ -26,7 +26,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
     std::string name = run.run_name.str();
     if (run.run_type == Run::RT_Iteration && seconds_per_iteration_.count(name)) continue;
-    seconds_per_iteration_[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    // CPU time, not wall time: every measured path runs on this one thread, and on a
+    // machine busy with other work the wall clock also counts the time spent waiting.
+    seconds_per_iteration_[name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
   }
 }
 
@@ -40,12 +42,12 @@ void RatioReporter::print_summary() const {
       const auto reference = seconds_per_iteration_.find(pair.reference + suffix);
       if (reference == seconds_per_iteration_.end() || reference->second <= 0) continue;
       if (!printed_header) {
-        std::printf("\n%-44s %-44s %12s %12s %8s  %s\n", "measured", "reference", "measured us", "reference us",
+        std::printf("\n%-44s %-44s %16s %16s %8s  %s\n", "measured", "reference", "measured cpu us", "reference cpu us",
                     "ratio", "target");
         printed_header = true;
       }
       const double ratio = seconds / reference->second;
-      std::printf("%-44s %-44s %12.2f %12.2f %8.3f  %s\n", name.c_str(), (pair.reference + suffix).c_str(),
+      std::printf("%-44s %-44s %16.2f %16.2f %8.3f  %s\n", name.c_str(), (pair.reference + suffix).c_str(),
                   seconds * 1e6, reference->second * 1e6, ratio,
                   pair.target.empty() ? "" : ("<= " + pair.target).c_str());
     }

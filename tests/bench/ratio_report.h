@@ -20,7 +20,7 @@ struct RatioPair {
 // Adds a pair to the summary; called from static registrations beside the benchmarks.
 bool register_ratio(RatioPair pair);
 
-// Prints the usual console table and remembers each benchmark's time per iteration.
+// Prints the usual console table and remembers each benchmark's CPU time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
