@@ -27,9 +27,9 @@ options=(-max_total_time="$seconds" -max_len=1024 -timeout=60 -rss_limit_mb=4096
 [ "$workers" -gt 1 ] && options+=(-fork="$workers")
 
 # Recoverable undefined behaviour stops the run as a crash would, and fontconfig's own
-# caches are not reported as the program's leaks (tests/fuzz/lsan.supp says why).
+# caches are not reported as the program's leaks (tests/valgrind/lsan-system-libraries.supp says why).
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
+export LSAN_OPTIONS=suppressions=$PWD/tests/valgrind/lsan-system-libraries.supp
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 # The program draws on the headless screen; a display of the user's is never touched.
 unset DISPLAY
