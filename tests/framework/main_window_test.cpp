@@ -278,6 +278,24 @@ TEST(MainWindow, AnUnknownCommandChangesNothing) {
   EXPECT_EQ(windows, 1u);
 }
 
+TEST(MainWindow, WithoutANotificationAreaTheWindowStillOpensAndExitStillEnds) {
+  Session session;
+  t::set_tray_unavailable();
+  ProbeApp app;
+  bool visible = false;
+  size_t icons = 1;
+  session
+      .then([&] {
+        visible = IsWindowVisible(app.main()) != FALSE;
+        icons = t::tray_icons().size();
+        PostMessageW(app.main(), WM_COMMAND, mockui::ID_TRAY_EXIT, 0);
+      });
+  EXPECT_EQ(run_app(session, app), 0);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(icons, 0u);
+  EXPECT_EQ(app.paints, 1);
+}
+
 TEST(MainWindow, FailedCreationReturnsOneWithoutAnIcon) {
   Session session;
   session.refuse_windows(true);

@@ -317,6 +317,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, SettingsWindowHide,
                                          HideCase{"CancelCommand", HideBy::cancel_command}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SettingsWindow, EscapeAndEnterHaveNoDialogMeaning) {
+  Session session;
+  ProbeApp app;
+  bool shown_after_escape = false;
+  bool shown_after_enter = false;
+  open_settings_from_tray(session);
+  session.then([&] { t::key_press(t::TestKey::escape); })
+      .then([&] {
+        shown_after_escape = IsWindowVisible(app.settings()) != FALSE;
+        t::key_press(t::TestKey::enter, U'\r');
+      })
+      .then([&] { shown_after_enter = IsWindowVisible(app.settings()) != FALSE; });
+  exit_through_tray_menu(session);
+  EXPECT_EQ(run_app(session, app), 0);
+  EXPECT_TRUE(shown_after_escape);
+  EXPECT_TRUE(shown_after_enter);
+}
+
 TEST(SettingsWindow, ShowingItTwiceInARowCreatesItOnce) {
   Session session;
   ProbeApp app;

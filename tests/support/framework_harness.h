@@ -1,7 +1,8 @@
 // Drives a whole tray program on the headless screen: a test queues steps, and each step
 // runs the next time the program's message loop (or a menu's modal loop) would wait for
-// input. Steps inject input and read what the program shows; they never call into the
-// program's objects. Every session ends by checking that nothing the program made is alive.
+// input. Steps inject input, post or send the platform's messages, and read what the
+// program shows; the program itself runs only inside its own loop. Every session ends by
+// checking that nothing the program made is alive.
 #pragma once
 
 #include <windows.h>
