@@ -63,6 +63,16 @@ check_eq "a right click reports its release at the pointer" "$cx $cy" \
   "$(sed -n 's/^event right_up \([0-9-]* [0-9-]*\).*/\1/p' "$E2E_TMP/probe.out")"
 check_eq "a right click reports its press" 1 "$(events right_down)"
 
+# The menu key, when the icon has the keyboard focus, asks for the menu at the pointer.
+xdotool windowfocus --sync "$icon" 2>/dev/null
+xdotool key Menu
+wait_line "$E2E_TMP/probe.out" '^event context_menu ' || true
+check_eq "the menu key asks for the menu at the pointer" "$cx $cy" \
+  "$(sed -n 's/^event context_menu \([0-9-]* [0-9-]*\).*/\1/p' "$E2E_TMP/probe.out")"
+check_eq "the icon states its preferred size" "program specified size: 16 by 16" \
+  "$(xprop -id "$icon" WM_NORMAL_HINTS | sed -n 's/^[[:space:]]*\(program specified size:.*\)/\1/p')"
+check_eq "the icon's class" 'WM_CLASS(STRING) = "tray_probe", "Tray_probe"' "$(xprop -id "$icon" WM_CLASS)"
+
 # The tooltip: shown after the pointer rests on the icon, above it, gone when it leaves.
 xdotool mousemove --sync 300 300
 xdotool mousemove --sync $((cx - 1)) $cy

@@ -60,3 +60,17 @@ TEST(TrayClickRelease, ReleasesMapToTheirButtons) {
 
 }  // namespace
 }  // namespace win32
+
+namespace win32 {
+namespace {
+
+TEST(TrayClickTime, FollowsTheDesktopSetting) {
+  TrayClickTracker tracker;
+  tracker.set_double_click_ms(200);
+  EXPECT_EQ(tracker.press(MouseButton::left, {1, 1}, 1000), TrayInput::left_down);
+  EXPECT_EQ(tracker.press(MouseButton::left, {1, 1}, 1250), TrayInput::left_down);
+  EXPECT_EQ(tracker.press(MouseButton::left, {1, 1}, 1450), TrayInput::left_double);
+}
+
+}  // namespace
+}  // namespace win32

@@ -16,7 +16,7 @@ std::optional<TrayInput> TrayClickTracker::press(MouseButton button, ScreenPoint
     const uint32_t elapsed = time_ms - last_left_->time_ms;
     const bool near = std::abs(root.x - last_left_->root.x) <= tray_double_click_size / 2 &&
                       std::abs(root.y - last_left_->root.y) <= tray_double_click_size / 2;
-    if (elapsed <= tray_double_click_ms && near) {
+    if (elapsed <= double_click_ms_ && near) {
       last_left_.reset();
       return TrayInput::left_double;
     }

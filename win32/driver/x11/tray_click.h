@@ -23,6 +23,7 @@ class TrayClickTracker {
   std::optional<TrayInput> press(MouseButton button, ScreenPoint root, uint32_t time_ms);
   std::optional<TrayInput> release(MouseButton button) const;
   void reset() { last_left_.reset(); }
+  void set_double_click_ms(uint32_t ms) { double_click_ms_ = ms; }
 
  private:
   struct Press {
@@ -30,6 +31,7 @@ class TrayClickTracker {
     uint32_t time_ms;
   };
   std::optional<Press> last_left_;
+  uint32_t double_click_ms_ = tray_double_click_ms;
 };
 
 }  // namespace win32

@@ -25,6 +25,7 @@ class TrayController final : public X11Tray, private TraySignals {
   bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void remove(TrayIconId icon) override;
+  void set_double_click_time_ms(uint32_t ms) override { xembed_->set_double_click_ms(ms); }
   bool handle_event(const xcb_generic_event_t* event) override;
   int poll_fd() const override;
   void process_fd() override;

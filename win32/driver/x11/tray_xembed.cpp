@@ -32,7 +32,7 @@ XembedHost::XembedHost(xcb_connection_t* connection, xcb_screen_t* screen, int s
     : connection_(connection),
       screen_(screen),
       atoms_(TrayAtoms::intern(connection, screen_number)),
-      context_{connection, screen, atoms_, signals, preferred_icon_size(screen)} {
+      context_{connection, screen, atoms_, signals, preferred_icon_size(screen), tray_double_click_ms} {
   // A tray announces itself with a MANAGER message to the root, sent with StructureNotify.
   add_event_mask(connection_, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   find_owner();
@@ -139,6 +139,11 @@ void XembedHost::hide(TrayIconId icon) {
   icons_.erase(it);
   // A round trip: once it returns, the server has destroyed the window and told the tray.
   sync();
+}
+
+void XembedHost::set_double_click_ms(uint32_t ms) {
+  context_.double_click_ms = ms;
+  for (auto& [id, icon] : icons_) icon->set_double_click_ms(ms);
 }
 
 bool XembedHost::handle_event(const xcb_generic_event_t* event) {

@@ -28,6 +28,7 @@ class XembedHost {
   void show(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
   // Undocks the icon and makes sure the server has destroyed its window before returning.
   void hide(TrayIconId icon);
+  void set_double_click_ms(uint32_t ms);
 
   bool handle_event(const xcb_generic_event_t* event);
   int next_timeout_ms() const;

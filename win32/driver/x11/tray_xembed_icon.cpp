@@ -61,6 +61,7 @@ XembedIcon::XembedIcon(const XembedContext& context, TrayIconId id, const TrayVi
       width_(context.preferred_size),
       height_(context.preferred_size),
       tooltip_window_(context.connection, context.screen, context.atoms) {
+  clicks_.set_double_click_ms(context.double_click_ms);
   xcb_connection_t* c = context_.connection;
   window_ = XcbResource(c, XcbResource::Kind::window, xcb_generate_id(c));
   if (visual_.argb) {

@@ -33,6 +33,7 @@ struct XembedContext {
   const TrayAtoms& atoms;
   TraySignals& signals;
   int32_t preferred_size;
+  uint32_t double_click_ms;
 };
 
 class XembedIcon {
@@ -45,6 +46,7 @@ class XembedIcon {
   XembedIcon& operator=(const XembedIcon&) = delete;
 
   void update(const IconImage& image, const std::u16string& tooltip);
+  void set_double_click_ms(uint32_t ms) { clicks_.set_double_click_ms(ms); }
   xcb_window_t window() const { return window_.id(); }
   const IconImage& image() const { return image_; }
   const std::u16string& tooltip() const { return tooltip_; }

@@ -24,6 +24,9 @@ class X11Tray {
   virtual bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void remove(TrayIconId icon) = 0;
+  // The double-click time the driver uses for its windows (the desktop's setting), so that
+  // a double click on the icon means the same as one in a window. 400 ms until told.
+  virtual void set_double_click_time_ms(uint32_t ms) = 0;
 
   // Answers true when the event belonged to the tray (its windows, the tray selection,
   // MANAGER messages on the root) and was handled.
