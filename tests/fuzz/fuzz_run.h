@@ -104,6 +104,7 @@ class Run {
   std::set<int> accepted_exit_codes_;
   bool any_exit_code_ = false;
   bool main_destroy_seen_ = false;
+  bool quit_posted_in_main_loop_ = false;
   bool exiting_ = false;
   int exit_attempts_ = 0;
   int steps_ = 0;

@@ -64,6 +64,7 @@ void Run::absorb_logs() {
 }
 
 void Run::check_invariants() {
+  FUZZ_CHECK(!quit_posted_in_main_loop_, "a WM_QUIT posted to the program did not end its message loop");
   FUZZ_CHECK(app_.mode() >= 0 && app_.mode() <= 2, "the selected mode left 0 to 2");
   FUZZ_CHECK(app_.delay() >= 0 && app_.delay() <= 2, "the delay index left 0 to 2");
   FUZZ_CHECK(app_.format() >= 0 && app_.format() <= 2, "the format index left 0 to 2");

@@ -207,8 +207,12 @@ void Run::send_or_post(bool post) {
   const bool target_alive = target && IsWindow(target);
   if (post) {
     const BOOL posted = PostMessageW(target, message, args.wparam, args.lparam);
-    // A quit posted to any window, or to the thread, ends the loop with its wParam.
-    if (posted && message == WM_QUIT) accepted_exit_codes_.insert(static_cast<int>(static_cast<uint32_t>(args.wparam)));
+    // A quit posted to any window, or to the thread, ends the loop with its wParam. Posted
+    // from the program's own loop it must do so before that loop waits again.
+    if (posted && message == WM_QUIT) {
+      accepted_exit_codes_.insert(static_cast<int>(static_cast<uint32_t>(args.wparam)));
+      if (depth_ == 1 && !shown_popup_menu()) quit_posted_in_main_loop_ = true;
+    }
     if (target && !target_alive) FUZZ_CHECK(!posted, "PostMessageW accepted a message for a window that is not alive");
     return;
   }

@@ -220,7 +220,8 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
   }
   if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !find_window(hWnd)) return -1;
   switch (fetch_message(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, Wait::yes)) {
-    case Fetch::message: return TRUE;
+    // A WM_QUIT that someone posted like any other message ends the loop all the same.
+    case Fetch::message: return lpMsg->message == WM_QUIT ? 0 : TRUE;
     case Fetch::quit: return 0;
     case Fetch::none:
     case Fetch::error: break;
