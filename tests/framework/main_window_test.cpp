@@ -58,6 +58,28 @@ INSTANTIATE_TEST_SUITE_P(Dpi, MainWindowStartUp,
                                          StartUpCase{144, 1.5f, 750, 975}, StartUpCase{168, 1.75f, 875, 1137}),
                          [](const auto& info) { return "dpi" + std::to_string(info.param.dpi); });
 
+// Only a DPI-aware process sees the screen's DPI in its frame metrics; an unaware one gets
+// the 96-DPI frame, whatever the screen.
+TEST(MainWindow, RunMakesTheProcessDpiAwareSoTheFrameScales) {
+  auto frame_extra = [](int dpi) {
+    Session session({.width = 2560, .height = 1600, .dpi = dpi});
+    ProbeApp app;
+    RECT frame{};
+    RECT client{};
+    session.then([&] {
+      GetWindowRect(app.main(), &frame);
+      GetClientRect(app.main(), &client);
+    });
+    exit_through_tray_menu(session);
+    EXPECT_EQ(run_app(session, app), 0);
+    return (frame.right - frame.left) - client.right;
+  };
+  const int at_96 = frame_extra(96);
+  const int at_192 = frame_extra(192);
+  EXPECT_GT(at_96, 0);
+  EXPECT_GT(at_192, at_96);
+}
+
 TEST(MainWindow, OnASmallScreenTheOffsetsGoNegativeAndTruncateTowardZero) {
   // Odd, negative differences tell truncation from flooring.
   Session session({.width = 401, .height = 300, .dpi = 96});
