@@ -211,6 +211,21 @@ TEST_F(DrawText, TextIsAntiAliasedInGreyOnly) {
   EXPECT_TRUE(some_grey);
 }
 
+TEST_F(DrawText, NonAntialiasedQualityDrawsOnlyWholePixels) {
+  HFONT aliased = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                              u"Segoe UI");
+  HGDIOBJ previous = SelectObject(dc(), aliased);
+  draw(u"Whole pixels only", RECT{0, 0, 200, 60}, DT_SINGLELINE | DT_VCENTER);
+  SelectObject(dc(), previous);
+  DeleteObject(aliased);
+  bool inked = false;
+  for (uint32_t p : canvas->pixels().rgb) {
+    ASSERT_TRUE(p == 0x000000u || p == 0xFFFFFFu) << std::hex << p;
+    inked |= p == 0x000000u;
+  }
+  EXPECT_TRUE(inked);
+}
+
 TEST_F(DrawText, BadArgumentsAreRefused) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(DrawTextW(dc(), u"x", 1, nullptr, 0), 0);
