@@ -472,38 +472,82 @@ TEST(ScreenshotToolRendering, OneRepaintMakesAndReleasesItsOwnObjects) {
             (std::vector<int64_t>{0, 0, 625, 812}));
 }
 
+// A client-sized bitmap in a memory DC, for painting the screen without a window; both are
+// released however the test leaves.
+class Canvas {
+ public:
+  Canvas(int width, int height) {
+    HDC screen = GetDC(nullptr);
+    memory_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    previous_ = SelectObject(memory_, bitmap_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  ~Canvas() {
+    SelectObject(memory_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(memory_);
+  }
+  HDC dc() const { return memory_; }
+  t::Pixels pixels() const { return t::bitmap_pixels(bitmap_); }
+
+ private:
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
+int ink_in(const t::Pixels& pixels, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) n += pixels.at(x, y) != t::rgb_of(PAGE);
+  }
+  return n;
+}
+
 TEST(ScreenshotToolRendering, AnEmptyStatusTextLeavesTheLineBlank) {
   Session session;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 500, 650);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
   ObservedApp app;
-  mockui::Painter painter{memory, 1.0f};
   const RECT line = device(STATUS_LINE, 1.0f);
-
-  app.paint(painter);
-  const t::Pixels with_text = t::bitmap_pixels(bitmap);
-  app.status_text.clear();
-  app.paint(painter);
-  const t::Pixels blank = t::bitmap_pixels(bitmap);
-
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-
-  ASSERT_EQ(blank.width, 500);
-  int ink_with_text = 0;
-  int ink_blank = 0;
-  for (int y = line.top; y < line.bottom; ++y) {
-    for (int x = line.left; x < line.right; ++x) {
-      ink_with_text += with_text.at(x, y) != t::rgb_of(PAGE);
-      ink_blank += blank.at(x, y) != t::rgb_of(PAGE);
-    }
+  t::Pixels with_text;
+  t::Pixels blank;
+  {
+    Canvas canvas(500, 650);
+    mockui::Painter painter{canvas.dc(), 1.0f};
+    app.paint(painter);
+    with_text = canvas.pixels();
+    app.status_text.clear();
+    app.paint(painter);
+    blank = canvas.pixels();
   }
-  EXPECT_GT(ink_with_text, 0);
-  EXPECT_EQ(ink_blank, 0);
+  ASSERT_EQ(blank.width, 500);
+  EXPECT_GT(ink_in(with_text, line), 0);
+  EXPECT_EQ(ink_in(blank, line), 0);
+}
+
+TEST(ScreenshotToolRendering, AStatusTextLongerThanItsLineIsCutAtItsEndsOnOneLine) {
+  Session session;
+  ObservedApp app;
+  app.status_text.clear();
+  for (int i = 0; i < 12; ++i) app.status_text += u"A status text far too long for its line. ";
+  t::Pixels pixels;
+  {
+    Canvas canvas(500, 650);
+    mockui::Painter painter{canvas.dc(), 1.0f};
+    app.paint(painter);
+    pixels = canvas.pixels();
+  }
+  ASSERT_EQ(pixels.width, 500);
+  const RECT line = device(STATUS_LINE, 1.0f);
+  // The text runs to both ends of its rectangle and not a pixel beyond, neither to the
+  // sides nor onto a second line below.
+  EXPECT_GT(ink_in(pixels, RECT{line.left, line.top, line.left + 4, line.bottom}), 0);
+  EXPECT_GT(ink_in(pixels, RECT{line.right - 4, line.top, line.right, line.bottom}), 0);
+  EXPECT_EQ(ink_in(pixels, RECT{0, line.top, line.left, line.bottom}), 0);
+  EXPECT_EQ(ink_in(pixels, RECT{line.right, line.top, 500, line.bottom}), 0);
+  EXPECT_EQ(ink_in(pixels, RECT{0, line.bottom, 500, to_device(399, 1.0f)}), 0);
 }
 
 }  // namespace
