@@ -85,7 +85,7 @@ void paint_push_button(HWND hwnd, HDC dc, const Window& w) {
   if (cairo_t* cr = gdi::cairo_of(dc)) {
     cairo_save(cr);
     double line = std::max(1.0, std::round(s));
-    double border = is_default ? 2 * line : line;
+    double border = is_default ? std::max(2.0, std::round(1.5 * s)) : line;
     cairo_set_line_width(cr, border);
     double inset = border / 2;
     rounded_rect_path(cr, area.left + inset, area.top + inset, (area.right - area.left) - border,

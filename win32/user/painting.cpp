@@ -1,6 +1,7 @@
 #include "user/painting.h"
 
 #include <algorithm>
+#include <map>
 
 #include "gdi/window_dc.h"
 #include "user/layer_driver.h"
@@ -85,6 +86,30 @@ gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
   target.origin_y = origin.y;
   target.clip = rect_intersect(clip, visible_client(hwnd));
   return target;
+}
+
+// Each window DC holds a reference to the image it draws into, so that a window resized
+// or destroyed while the program still holds one of its DCs never leaves that DC drawing
+// into freed memory; the reference goes when the DC is released.
+std::map<uint64_t, cairo_surface_t*>& dc_images() {
+  static std::map<uint64_t, cairo_surface_t*> images;
+  return images;
+}
+
+HDC make_dc(HWND hwnd, const gdi::WindowTarget& target) {
+  HDC dc = gdi::create_window_dc(hwnd, target);
+  if (dc && target.surface) dc_images()[handle_value(dc)] = cairo_surface_reference(target.surface);
+  return dc;
+}
+
+BOOL free_dc(HDC dc) {
+  BOOL released = gdi::release_window_dc(dc);
+  auto it = dc_images().find(handle_value(dc));
+  if (released && it != dc_images().end()) {
+    cairo_surface_destroy(it->second);
+    dc_images().erase(it);
+  }
+  return released;
 }
 
 void send_erase(HWND hwnd, HDC dc, bool* erased) {
@@ -228,11 +253,11 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   if (lpRect) *lpRect = pending ? update : RECT{};
   if (pending && bErase && w->erase_pending) {
     w->erase_pending = false;
-    HDC dc = gdi::create_window_dc(hWnd, target_for(hWnd, update));
+    HDC dc = make_dc(hWnd, target_for(hWnd, update));
     bool erased = false;
     if (dc) {
       send_erase(hWnd, dc, &erased);
-      gdi::release_window_dc(dc);
+      free_dc(dc);
       mark_unpresented(hWnd, update);
     }
     if (Window* again = peek_window(hWnd); again && !erased) again->erase_pending = true;
@@ -251,7 +276,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   bool erase = w->erase_pending;
   w->update = RECT{};
   w->erase_pending = false;
-  HDC dc = gdi::create_window_dc(hWnd, target_for(hWnd, update));
+  HDC dc = make_dc(hWnd, target_for(hWnd, update));
   if (!dc) return nullptr;
   *lpPaint = PAINTSTRUCT{};
   lpPaint->hdc = dc;
@@ -269,7 +294,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   bool is_window_dc = false;
   HWND owner = gdi::window_of_dc(lpPaint->hdc, &is_window_dc);
   if (!is_window_dc || owner != hWnd) return TRUE;
-  gdi::release_window_dc(lpPaint->hdc);
+  free_dc(lpPaint->hdc);
   if (peek_window(hWnd)) {
     mark_unpresented(hWnd, lpPaint->rcPaint);
     present_if_settled(root_of(hWnd));
@@ -281,14 +306,14 @@ HDC WINAPI GetDC(HWND hWnd) {
   if (!hWnd) return gdi::create_window_dc(nullptr, gdi::WindowTarget{});
   Window* w = find_window(hWnd);
   if (!w) return nullptr;
-  return gdi::create_window_dc(hWnd, target_for(hWnd, client_bounds(*w)));
+  return make_dc(hWnd, target_for(hWnd, client_bounds(*w)));
 }
 
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
   bool is_window_dc = false;
   HWND owner = gdi::window_of_dc(hDC, &is_window_dc);
   if (!is_window_dc || owner != hWnd) return 0;
-  if (!gdi::release_window_dc(hDC)) return 0;
+  if (!free_dc(hDC)) return 0;
   if (Window* w = peek_window(hWnd)) {
     mark_unpresented(hWnd, client_bounds(*w));
     present_if_settled(root_of(hWnd));

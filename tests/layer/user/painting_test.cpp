@@ -197,6 +197,24 @@ TEST_F(PaintingTest, GetDcOfTheScreenAndOfAWindowAreReleasedByReleaseDc) {
   DestroyWindow(hwnd);
 }
 
+TEST_F(PaintingTest, ADcHeldAcrossAResizeOrTheWindowsDestructionStaysSafe) {
+  HWND hwnd = shown_window();
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  RECT r{0, 0, 50, 50};
+  HDC dc = GetDC(hwnd);
+  SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+  FillRect(dc, &r, brush);
+  EXPECT_EQ(dc_pixel(dc, 10, 10), RGB(1, 2, 3));
+  EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+  dc = GetDC(hwnd);
+  DestroyWindow(hwnd);
+  FillRect(dc, &r, brush);
+  EXPECT_EQ(dc_pixel(dc, 10, 10), RGB(1, 2, 3));
+  EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
+  DeleteObject(brush);
+  EXPECT_EQ(gdi_live_objects(), GdiCounts{});
+}
+
 TEST_F(PaintingTest, BeginPaintClipsToTheUpdateBounds) {
   RECT clip{};
   set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
