@@ -51,7 +51,8 @@ tray_stop() {
   wait "$1" 2>/dev/null || true
 }
 
-# tray_start_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
+# tray_start_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS; BUS_PID is the
+# daemon.
 tray_start_bus() {
   local out
   out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || {
@@ -59,7 +60,8 @@ tray_start_bus() {
     exit 1
   }
   export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  E2E_PIDS+=($(sed -n 2p <<<"$out"))
+  BUS_PID=$(sed -n 2p <<<"$out")
+  E2E_PIDS+=($BUS_PID)
 }
 
 # tray_start_sni_host BINARY [--no-host]: the test watcher (and host); its lines go to

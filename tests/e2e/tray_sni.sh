@@ -101,9 +101,17 @@ check_eq "the watcher lists nothing" "as 0" \
 say add
 wait_line "$log" '^registered ' 4 && ok "an icon added again registers" || fail "the icon added again did not register"
 
+check_eq "nothing on stderr so far" "" "$(cat "$E2E_TMP/probe.err")"
+
+# The session bus itself goes away: the icon falls back to the tray, said once.
+kill "$BUS_PID"
+[ -n "$(tray_wait_icon tray_probe)" ] && ok "without a bus the icon docks in the tray" ||
+  fail "the icon did not fall back to the tray when the bus went"
+check_eq "the lost bus is said" "vistrel: the session bus went away; status notifier icons are no longer shown" \
+  "$(cat "$E2E_TMP/probe.err")"
+
 say quit
 tray_wait_exit $PROBE_PID
 check_eq "the probe ends cleanly" 0 "$EXIT_STATUS"
-wait_line "$log" '^unregistered ' 2 && ok "the item is gone after exit" || fail "the item outlived the program"
-check_eq "nothing on stderr" "" "$(cat "$E2E_TMP/probe.err")"
+tray_wait_no_icon tray_probe && ok "the icon is gone after exit" || fail "the icon outlived the program"
 e2e_finish
