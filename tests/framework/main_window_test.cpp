@@ -98,17 +98,28 @@ TEST(MainWindow, OnASmallScreenTheOffsetsGoNegativeAndTruncateTowardZero) {
   EXPECT_EQ(frame.top, truncated_half(300 - height));
 }
 
-TEST(MainWindow, CaptionAndClassAreTheApplications) {
+TEST(MainWindow, CaptionClassAndUserDataAreTheApplications) {
   Session session;
   ProbeApp app({.class_name = u"Probe.Caption", .title = u"Caption text"});
   std::u16string caption;
   std::u16string window_class;
-  session.then([&] {
-    caption = text_of(app.main());
-    window_class = t::surface_of(app.main()).value().class_name;
-  });
+  LONG_PTR main_user_data = 0;
+  LONG_PTR settings_user_data = 0;
+  session
+      .then([&] {
+        caption = text_of(app.main());
+        window_class = t::surface_of(app.main()).value().class_name;
+        main_user_data = GetWindowLongPtrW(app.main(), GWLP_USERDATA);
+        tray_event(TrayEvent::right_click);
+      })
+      .then([&] { choose_menu_item(u"Settings"); })
+      .then([&] { settings_user_data = GetWindowLongPtrW(app.settings(), GWLP_USERDATA); });
   exit_through_tray_menu(session);
   EXPECT_EQ(run_app(session, app), 0);
+  // Both windows find their application through the creation parameter.
+  const auto expected = reinterpret_cast<LONG_PTR>(static_cast<mockui::TrayApp*>(&app));
+  EXPECT_EQ(main_user_data, expected);
+  EXPECT_EQ(settings_user_data, expected);
   EXPECT_EQ(caption, u"Caption text");
   EXPECT_EQ(window_class, u"Probe.Caption");
   EXPECT_EQ(app.settings_class_name_field(), u"Probe.Caption.Settings");
