@@ -122,6 +122,7 @@ bool X11Driver::initialise() {
   keyboard_ = X11Keyboard::create(c);
   if (auto time = query_double_click_time(c, atoms_)) double_click_ms_ = uint32_t(*time);
   tray_ = X11Tray::create(c, screen_, screen_number_, &sink_);
+  tray_->set_double_click_time_ms(double_click_ms_);
   xcb_flush(c);
   if (xcb_connection_has_error(c)) {
     std::fprintf(stderr, "vistrel: lost the X display \"%s\" while starting\n", display_name_.c_str());
