@@ -13,7 +13,6 @@ TrayController::TrayController(xcb_connection_t* connection, xcb_screen_t* scree
 #if W32_HAVE_SDBUS
   sni_ = SniService::open(static_cast<TraySignals&>(*this));
 #endif
-  host_changed_ = false;
   choose_host();
 }
 
