@@ -152,15 +152,17 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
 
   // Clip on the destination (its clip box), then on what the source has; pixels with no
   // source behind them are left as they were.
-  RECT dst_clip = clip_box_of(*dst);
-  RECT src_clip = clip_box_of(*src);
-  int left = std::max({x, int(dst_clip.left), x + (int(src_clip.left) - x1)});
-  int top = std::max({y, int(dst_clip.top), y + (int(src_clip.top) - y1)});
-  int right = std::min({x + cx, int(dst_clip.right), x + (int(src_clip.right) - x1)});
-  int bottom = std::min({y + cy, int(dst_clip.bottom), y + (int(src_clip.bottom) - y1)});
+  // The bounds are worked out wide, so that far-off coordinates cannot overflow.
+  const RECT dst_clip = clip_box_of(*dst);
+  const RECT src_clip = clip_box_of(*src);
+  const int64_t shift_x = int64_t(x) - x1, shift_y = int64_t(y) - y1;
+  const int64_t left = std::max({int64_t(x), int64_t(dst_clip.left), src_clip.left + shift_x});
+  const int64_t top = std::max({int64_t(y), int64_t(dst_clip.top), src_clip.top + shift_y});
+  const int64_t right = std::min({int64_t(x) + cx, int64_t(dst_clip.right), src_clip.right + shift_x});
+  const int64_t bottom = std::min({int64_t(y) + cy, int64_t(dst_clip.bottom), src_clip.bottom + shift_y});
   if (right <= left || bottom <= top) return TRUE;
-  int width = right - left;
-  int height = bottom - top;
+  const int width = int(right - left);
+  const int height = int(bottom - top);
 
   PixelRect s = pixels_of(src_surface);
   PixelRect d = pixels_of(dst_surface);
@@ -173,10 +175,11 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   const uint32_t mono_white = pixel_of(dst->bk_color);
   const uint32_t src_background = pixel_of(src->bk_color) & 0x00FFFFFFu;
 
-  const int src_row = soy + y1 + (top - y);
-  const int src_column = sox + x1 + (left - x);
-  const int dst_row = doy + top;
-  const int dst_column = dox + left;
+  // Inside the clips every position is a pixel of its image, so these fit an int.
+  const int src_row = int(soy + top - shift_y);
+  const int src_column = int(sox + left - shift_x);
+  const int dst_row = int(doy + top);
+  const int dst_column = int(dox + left);
   // Within one image the rows are walked against the direction of the move, so that no
   // source row is overwritten before it is read; memmove takes care of overlap in a row.
   const bool upward = src_surface == dst_surface && src_row < dst_row;

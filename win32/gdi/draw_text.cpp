@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "gdi/font_engine.h"
@@ -11,7 +13,10 @@ using namespace win32::gdi;
 
 namespace {
 
-int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+int64_t floor_half(int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+// Lines are broken at no more than this width, which pango's units can still express.
+constexpr int64_t max_wrap_width = 1 << 20;
 
 // Opaque mode paints each line's own cell, not the whole rectangle.
 void fill_line_backgrounds(cairo_t* cr, PangoLayout* layout, double x, double y, COLORREF color) {
@@ -48,20 +53,23 @@ int draw_text(HDC hdc, LPCWSTR chars, int count, LPRECT rect, UINT format) {
   }
 
   const ResolvedFont& font = font_of(*dc);
-  const int box_width = rect->right - rect->left;
-  const int box_height = rect->bottom - rect->top;
+  // Rectangles anywhere in the coordinate space are accepted; the arithmetic on them is
+  // done wide, so far-off edges cannot overflow.
+  const int64_t box_width = int64_t(rect->right) - rect->left;
+  const int64_t box_height = int64_t(rect->bottom) - rect->top;
   const bool wraps = !single_line && (format & DT_WORDBREAK) != 0;
-  const ShapedText& shaped = shaped_text(font, text, format, wraps ? std::max(box_width, 0) : -1);
+  const int wrap_width = wraps ? int(std::clamp<int64_t>(box_width, 0, max_wrap_width)) : -1;
+  const ShapedText& shaped = shaped_text(font, text, format, wrap_width);
 
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + shaped.width;
-    rect->bottom = rect->top + shaped.height;
+    rect->right = LONG(std::min<int64_t>(int64_t(rect->left) + shaped.width, INT32_MAX));
+    rect->bottom = LONG(std::min<int64_t>(int64_t(rect->top) + shaped.height, INT32_MAX));
     return shaped.height;
   }
 
   // A wrapped layout is aligned by pango within the rectangle's width; an unwrapped one is
   // placed here as a block whose lines pango aligned among themselves.
-  int x = rect->left;
+  int64_t x = rect->left;
   if (!wraps) {
     x -= shaped.x;
     if (format & DT_CENTER)
@@ -70,24 +78,26 @@ int draw_text(HDC hdc, LPCWSTR chars, int count, LPRECT rect, UINT format) {
       x += box_width - shaped.width;
   }
   // Vertical placement applies to single lines only; other text starts at the top.
-  int y = rect->top - shaped.y;
+  int64_t y = int64_t(rect->top) - shaped.y;
   if (single_line && (format & DT_VCENTER))
     y += floor_half(box_height - shaped.height);
   else if (single_line && (format & DT_BOTTOM))
     y += box_height - shaped.height;
   const bool offset_answer = single_line && (format & (DT_VCENTER | DT_BOTTOM)) != 0;
-  const int answer = offset_answer ? (y + shaped.y + shaped.height) - rect->top : shaped.height;
+  const int answer = offset_answer ? int(std::clamp<int64_t>((y + shaped.y + shaped.height) - rect->top, INT32_MIN, INT32_MAX))
+                                   : shaped.height;
 
   cairo_t* cr = context_of(*dc);
   if (!cr) return answer;
   cairo_save(cr);
   if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr, rect->left, rect->top, std::max(box_width, 0), std::max(box_height, 0));
+    cairo_rectangle(cr, rect->left, rect->top, double(std::max<int64_t>(box_width, 0)),
+                    double(std::max<int64_t>(box_height, 0)));
     cairo_clip(cr);
   }
-  if (dc->bk_mode == OPAQUE) fill_line_backgrounds(cr, shaped.layout, x, y, dc->bk_color);
+  if (dc->bk_mode == OPAQUE) fill_line_backgrounds(cr, shaped.layout, double(x), double(y), dc->bk_color);
   set_source(cr, dc->text_color);
-  cairo_move_to(cr, x, y);
+  cairo_move_to(cr, double(x), double(y));
   pango_cairo_show_layout(cr, shaped.layout);
   cairo_restore(cr);
   finish_drawing(*dc);

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "gdi/gdi_objects.h"
 #include "gdi/gdi_trace.h"
 #include "gdi/sys_colors.h"
@@ -44,9 +46,15 @@ int fill_rect(HDC hdc, const RECT* rect, HBRUSH hbr) {
   }
   cairo_t* cr = context_of(*dc);
   if (!cr) return 1;
+  // Only the visible part goes to cairo, whose fixed-point coordinates cannot hold every
+  // rectangle a program may pass.
+  const RECT clip = clip_box_of(*dc);
+  const RECT r{std::max(rect->left, clip.left), std::max(rect->top, clip.top), std::min(rect->right, clip.right),
+               std::min(rect->bottom, clip.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return 1;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_rectangle(cr, rect->left, rect->top, double(rect->right) - rect->left, double(rect->bottom) - rect->top);
+  cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   set_source(cr, color);
   cairo_fill(cr);
   cairo_restore(cr);

@@ -80,22 +80,21 @@ BOOL round_rect(HDC hdc, int left, int top, int right, int bottom, int width, in
   const Pen* pen = find_pen(dc->pen);
   if (brush && brush->hollow) brush = nullptr;
   if (pen && pen->style == PS_NULL) pen = nullptr;
-  const double rx = std::abs(width) / 2.0;
-  const double ry = std::abs(height) / 2.0;
+  const double rx = std::abs(double(width)) / 2.0;
+  const double ry = std::abs(double(height)) / 2.0;
 
   Figure f{};
   if (!pen) {
     // Without a pen the figure is one pixel smaller to the right and below, as the
     // outline that would have covered that pixel is missing.
     if (!brush) return TRUE;
-    f = Figure{double(left), double(top), double(right - 1), double(bottom - 1), rx, ry, 0};
+    f = Figure{double(left), double(top), double(right) - 1, double(bottom) - 1, rx, ry, 0};
   } else {
     // The figure covers [left, right) x [top, bottom) with a one-pixel pen. A wider pen is
     // centred on that outline; of an even width the extra pixel falls inside, so the
     // figure never grows past right and bottom by more than half the pen.
     const int w = pen->width;
-    const int outer = (w - 1) / 2;
-    const double inset = w / 2.0 - outer;
+    const double inset = w / 2.0 - (w - 1) / 2;
     f = Figure{left + inset, top + inset, right - inset, bottom - inset, std::max(0.0, rx - inset),
                std::max(0.0, ry - inset), w};
   }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <limits>
+
 #include "gdi/window_dc.h"
 #include "support/gdi_fixture.h"
 
@@ -197,6 +199,26 @@ TEST_F(FillAndCopy, ColourToMonochromeMakesTheSourcesBackgroundColourWhite) {
   EXPECT_EQ(dc_pixel(mono_dc.dc, 0, 0), white);
   EXPECT_EQ(dc_pixel(mono_dc.dc, 1, 0), black);
   SelectObject(mono_dc.dc, old);
+}
+
+TEST_F(FillAndCopy, FarOffCoordinatesClipLikeAnyOthers) {
+  constexpr int lo = std::numeric_limits<int>::min();
+  constexpr int hi = std::numeric_limits<int>::max();
+  Canvas canvas(4, 4, white);
+  GdiObject<HBRUSH> brush(CreateSolidBrush(red));
+  RECT everything{lo, lo, hi, hi};
+  EXPECT_NE(FillRect(canvas.dc(), &everything, brush.handle), 0);
+  for (uint32_t pixel : canvas.pixels().rgb) EXPECT_EQ(pixel, win32::testing::rgb_of(red));
+  Canvas source(4, 4, blue);
+  EXPECT_TRUE(BitBlt(canvas.dc(), hi - 1, hi - 1, hi, hi, source.dc(), 0, 0, SRCCOPY));
+  EXPECT_TRUE(BitBlt(canvas.dc(), 0, 0, hi, hi, source.dc(), lo, lo, SRCCOPY));
+  EXPECT_TRUE(BitBlt(canvas.dc(), lo, lo, hi, hi, source.dc(), hi, hi, SRCCOPY));
+  EXPECT_EQ(dc_pixel(canvas.dc(), 0, 0), red);
+  EXPECT_TRUE(RoundRect(canvas.dc(), lo, lo, hi, hi, lo, lo));
+  RECT text_box{lo, lo, hi, hi};
+  EXPECT_GT(DrawTextW(canvas.dc(), u"far", -1, &text_box, DT_SINGLELINE | DT_VCENTER | DT_CENTER), 0);
+  RECT wrapped{lo, 0, hi, 4};
+  EXPECT_GT(DrawTextW(canvas.dc(), u"far away", -1, &wrapped, DT_WORDBREAK | DT_CALCRECT), 0);
 }
 
 TEST_F(FillAndCopy, BitBltRefusesRasterOperationsOtherThanSourceCopy) {
