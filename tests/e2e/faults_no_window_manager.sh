@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# No window manager: nobody frames, places or activates the windows, and a request to
+# activate one (_NET_ACTIVE_WINDOW) goes unanswered. The program still shows its window
+# where it asked, answers clicks, opens the settings window and its tray menu, and ends.
+# Usage: faults_no_window_manager.sh VISTREL
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/tray_lib.sh"
+source "$(dirname "$0")/faults_lib.sh"
+binary=$1
+tray_begin faults-no-wm trayer
+e2e_start_display 96 1920x1200
+tray_start_trayer
+
+e2e_start_app "$binary"
+# Without a window manager there is no client list: look for the viewable window itself.
+W=""
+for _ in $(seq 200); do
+  W=$(xdotool search --onlyvisible --class '^Brivane\.ScreenshotTool$' 2>/dev/null | head -1)
+  [ -n "$W" ] && break
+  sleep 0.05
+done
+[ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
+ok "the main window is mapped without a window manager"
+win_geometry "$W"
+check_eq "client width" 500 "$WIN_W"
+check_eq "client height" 650 "$WIN_H"
+faults_click_changes_pixels "$W" 369 237 && ok "a click on the Format card redraws the window" ||
+  fail "a click on the Format card redraws the window"
+
+I=$(tray_wait_icon vistrel)
+[ -n "$I" ] || { fail "the icon docks"; e2e_finish; }
+# "Settings" restores and activates the main window, then shows the settings window: the
+# activation requests go nowhere, and nothing waits for them.
+win_geometry "$I"
+xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2)) click 3
+M=$(wait_typed_window POPUP_MENU)
+[ -n "$M" ] && ok "the tray menu opens" || { fail "the tray menu opens"; e2e_finish; }
+win_geometry "$M"
+xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H * 3 / 8)) click 1
+S=""
+for _ in $(seq 200); do
+  S=$(xdotool search --onlyvisible --class '^Brivane\.ScreenshotTool\.Settings$' 2>/dev/null | head -1)
+  [ -n "$S" ] && break
+  sleep 0.05
+done
+[ -n "$S" ] && ok "\"Settings\" shows the settings window" || fail "\"Settings\" shows the settings window"
+kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program runs on" || fail "the program runs on"
+faults_exit_through_tray "$I"
+e2e_finish
