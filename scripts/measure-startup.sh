@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures Vistrel against the bare reference program (tools/reference_screen) on a private
 # X server: the median time from exec to the first complete frame on the server, the
-# median resident memory once that frame is shown, and the CPU time used over idle seconds.
+# median resident memory once that frame is shown and the program has settled (half a
+# second later), and the CPU time used over idle seconds.
 # Both programs report their first frame through W32_FIRST_FRAME_FD.
 #
 #   RUNS=20 IDLE_SECONDS=10 DPI=96 [BUILD_DIR=build/mine] bash scripts/measure-startup.sh
@@ -53,25 +54,30 @@ probe_once() {  # name, extra probe options...
   local name=$1
   shift
   local line
-  if line=$("$probe" "$@" -- "${program[$name]}" | grep '^startup_ns='); then
+  # What the programs say on stderr (a missing notification area, say) is kept apart and
+  # shown only when a measure fails.
+  if line=$("$probe" "$@" -- "${program[$name]}" 2>>"$work/$name.stderr" | grep '^startup_ns='); then
     echo "$line" >>"$work/$name.runs"
   else
-    echo "measure-startup: $name gave no measure" >&2
+    echo "measure-startup: $name gave no measure:" >&2
+    tail -5 "$work/$name.stderr" >&2
     failed=1
   fi
 }
 
 # One unmeasured start of each first, so that both find the fonts and their caches in
 # memory alike; then the two alternate, so that drift on the machine touches both.
-for name in vistrel reference; do "$probe" -- "${program[$name]}" >/dev/null || true; done
+for name in vistrel reference; do "$probe" --settle-ms 0 -- "${program[$name]}" >/dev/null 2>&1 || true; done
 for _ in $(seq "$runs"); do
   for name in vistrel reference; do probe_once "$name"; done
 done
 for name in vistrel reference; do
-  if line=$("$probe" --idle-seconds "$idle_seconds" -- "${program[$name]}" | grep '^startup_ns='); then
+  if line=$("$probe" --idle-seconds "$idle_seconds" -- "${program[$name]}" 2>>"$work/$name.stderr" |
+    grep '^startup_ns='); then
     echo "$line" >"$work/$name.idle"
   else
-    echo "measure-startup: $name gave no idle measure" >&2
+    echo "measure-startup: $name gave no idle measure:" >&2
+    tail -5 "$work/$name.stderr" >&2
     failed=1
   fi
 done

@@ -1,9 +1,11 @@
 // Starts a program and measures it: the time from exec to its first frame on the X server
 // (the program reports that moment through W32_FIRST_FRAME_FD), its resident memory once
-// that frame is shown and, optionally, the CPU time it spends over some idle seconds.
-// Prints one line of key=value pairs; then ends the program.
+// that frame is shown and the program has settled (--settle-ms after the frame, 500 by
+// default, so that what it frees on going idle counts as freed) and, optionally, the CPU
+// time it spends over some idle seconds. Prints one line of key=value pairs; then ends the
+// program.
 //
-//   startup_probe [--idle-seconds N] [--timeout-seconds N] -- program [args...]
+//   startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N] -- program [args...]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -89,18 +91,22 @@ void end_child(pid_t pid) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: startup_probe [--idle-seconds N] [--timeout-seconds N] -- program [args...]\n");
+  std::fprintf(stderr,
+               "usage: startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N] -- program [args...]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int settle_ms = 500;
   int idle_seconds = 0;
   int timeout_seconds = 20;
   int first = 1;
   for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
-    if (std::strcmp(argv[first], "--idle-seconds") == 0 && first + 1 < argc)
+    if (std::strcmp(argv[first], "--settle-ms") == 0 && first + 1 < argc)
+      settle_ms = std::atoi(argv[++first]);
+    else if (std::strcmp(argv[first], "--idle-seconds") == 0 && first + 1 < argc)
       idle_seconds = std::atoi(argv[++first]);
     else if (std::strcmp(argv[first], "--timeout-seconds") == 0 && first + 1 < argc)
       timeout_seconds = std::atoi(argv[++first]);
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
     end_child(pid);
     return 1;
   }
+  if (settle_ms > 0) usleep(static_cast<useconds_t>(settle_ms) * 1000);
   const long rss = resident_kib(pid);
 
   long long idle_cpu_ms = -1;
