@@ -113,6 +113,9 @@ struct PopupMenuInfo {
 };
 // The popup menu being shown now, if any.
 std::optional<PopupMenuInfo> shown_popup_menu();
+// The presented pixel (0xRRGGBB) of the shown menu at a screen point, or nullopt outside
+// it.
+std::optional<uint32_t> popup_menu_pixel(POINT screen);
 // Clicks (press and release) the centre of the shown menu's item whose text matches.
 // Answers false when no menu is shown or no item has that text.
 bool click_menu_item(const std::u16string& text, Button button = Button::left);

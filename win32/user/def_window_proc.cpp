@@ -106,6 +106,13 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
     case WM_SETFONT: return 0;
     case WM_GETFONT: return 0;
+    case WM_RBUTTONUP: {
+      // The release of the right button is what asks a window for its context menu, at
+      // the point on the screen.
+      POINT origin = client_origin_on_screen(hWnd);
+      int x = GET_X_LPARAM(lParam) + origin.x, y = GET_Y_LPARAM(lParam) + origin.y;
+      return send(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(x, y));
+    }
     case WM_CONTEXTMENU:
       if (is_child(*w) && peek_window(w->parent)) return send(w->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;

@@ -289,9 +289,13 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   using namespace win32;
-  if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (!lpMsg) return FALSE;
+  UINT m = lpMsg->message;
+  // Every key message counts as translated, whether or not it makes a character.
+  if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
+  if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN) return FALSE;
   char32_t text = lpMsg->lPrivate;
-  if (text == 0 || text > 0x10FFFF) return FALSE;
+  if (text == 0 || text > 0x10FFFF) return TRUE;
   // The character comes next, before anything else already posted, as on the platform.
   MessageQueue& q = message_queue();
   auto push = [&](char16_t unit) {

@@ -310,6 +310,17 @@ bool click_menu_item(const std::u16string& text, Button button) {
   return false;
 }
 
+std::optional<uint32_t> popup_menu_pixel(POINT screen) {
+  HeadlessDriver* d = headless();
+  std::optional<PopupMenuInfo> menu = shown_popup_menu();
+  if (!d || !menu) return std::nullopt;
+  const HeadlessDriver::Surface* s = d->surface(d->grabbing_popup());
+  if (!s) return std::nullopt;
+  int x = screen.x - s->params.client.left, y = screen.y - s->params.client.top;
+  if (x < 0 || y < 0 || x >= s->pixels_width || y >= s->pixels_height) return std::nullopt;
+  return s->pixels[size_t(y) * size_t(s->pixels_width) + size_t(x)] & 0xFFFFFFu;
+}
+
 void click_outside_menu() {
   std::optional<PopupMenuInfo> menu = shown_popup_menu();
   HeadlessDriver* d = headless();

@@ -137,6 +137,22 @@ TEST_F(InputTest, AClickActivatesAnInactiveWindowBeforeItsButtonMessage) {
   DestroyWindow(back);
 }
 
+TEST_F(InputTest, ARightButtonReleaseAsksForTheContextMenuAtTheScreenPoint) {
+  HWND parent = shown();
+  HWND child = create_child(parent, 1, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60});
+  auto log = record_messages();
+  click_client(child, {4, 5}, Button::right);
+  pump();
+  std::vector<LoggedMessage> menus = log.of(WM_CONTEXTMENU);
+  // The child's DefWindowProcW passes it on to its parent.
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0].hwnd, child);
+  EXPECT_EQ(menus[1].hwnd, parent);
+  EXPECT_EQ(menus[1].wParam, reinterpret_cast<WPARAM>(child));
+  EXPECT_EQ(menus[1].lParam, MAKELPARAM(100 + 7 + 10 + 4, 100 + 30 + 10 + 5));
+  DestroyWindow(parent);
+}
+
 TEST_F(InputTest, KeysGoToTheFocusedWindow) {
   HWND parent = shown();
   HWND child = create_child(parent, 1, WS_CHILD | WS_VISIBLE);

@@ -254,6 +254,48 @@ TEST_F(PopupMenuTest, AQuitWhileTheMenuIsOpenClosesItAndStaysForTheProgramsLoop)
   EXPECT_EQ(msg.wParam, WPARAM(4));
 }
 
+TEST_F(PopupMenuTest, TheHighlightedItemIsDrawnDifferentlyAndTextIsVisible) {
+  std::optional<uint32_t> hot_pixel, cold_pixel;
+  int dark_in_exit = 0;
+  track(tray_flags, {900, 600}, [&](const PopupMenuInfo& m) {
+    RECT r = m.items[1].screen;
+    move_to({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    on_idle([&] {
+      std::optional<PopupMenuInfo> shown = shown_popup_menu();
+      // A spot of each item's background, right of where its text ends.
+      RECT hot = shown->items[1].screen, cold = shown->items[0].screen;
+      hot_pixel = popup_menu_pixel({hot.right - 12, (hot.top + hot.bottom) / 2});
+      cold_pixel = popup_menu_pixel({cold.right - 12, (cold.top + cold.bottom) / 2});
+      RECT exit = shown->items[3].screen;
+      for (int y = exit.top; y < exit.bottom; ++y)
+        for (int x = exit.left; x < exit.right; ++x)
+          if (std::optional<uint32_t> p = popup_menu_pixel({x, y}); p && ((*p >> 8) & 0xFF) < 100) ++dark_in_exit;
+      key_press(TestKey::escape);
+      on_idle(nullptr);
+      return true;
+    });
+  });
+  ASSERT_TRUE(hot_pixel && cold_pixel);
+  EXPECT_NE(*hot_pixel, *cold_pixel);
+  // The highlight is a light blue: more blue than red.
+  EXPECT_GT(*hot_pixel & 0xFF, (*hot_pixel >> 16) & 0xFF);
+  EXPECT_GT(dark_in_exit, 10);
+}
+
+TEST_F(PopupMenuTest, TheMenuEndsWhenItsOwnerIsDestroyed) {
+  BOOL r = track(tray_flags | TPM_RETURNCMD, {900, 600}, [&](const PopupMenuInfo&) { DestroyWindow(owner); });
+  EXPECT_EQ(r, 0);
+  EXPECT_FALSE(shown_popup_menu().has_value());
+}
+
+TEST_F(PopupMenuTest, TheMenuEndsWhenTheDisplayGoes) {
+  BOOL r = track(tray_flags | TPM_RETURNCMD, {900, 600}, [&](const PopupMenuInfo&) { lose_display(); });
+  EXPECT_EQ(r, 0);
+  MSG msg;
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), -1);
+  EXPECT_EQ(msg.wParam, WPARAM(1));
+}
+
 TEST_F(PopupMenuTest, TheMenuSurfaceIsNotAWindow) {
   track(tray_flags, {900, 600}, [&](const PopupMenuInfo&) {
     // The owner's surface is the only top-level one: the popup is not a window.
