@@ -44,8 +44,10 @@ std::string family_for_face(const std::u16string& face);
 // glyphs share one.
 std::shared_ptr<const ResolvedFont> resolve_font(const FontRequest& request);
 
-// The font a DC draws text with (its selected font, resolved); never null.
+// The font a DC draws text with (its selected font, resolved).
 const ResolvedFont& font_of(DeviceContext& dc);
+// A font object's resolution, made on its first use; a stock font's is made again when
+// the screen's DPI has changed since.
 const ResolvedFont* resolved(Font& font);
 
 }  // namespace win32::gdi

@@ -35,7 +35,6 @@ void add_stock_font(Tables& t, int index, const char16_t* face, int points, int 
   ++t.stock_fonts;
 }
 
-
 }  // namespace
 
 Tables& tables() {

@@ -140,6 +140,32 @@ TEST_F(DrawText, WordBreakWrapsAtWordsWithinTheWidth) {
   EXPECT_GT(single.right, 70);
 }
 
+// Measuring the same text again must not answer a measurement made for another width,
+// format or font.
+TEST_F(DrawText, MeasurementsFollowTheWidthTheFormatAndTheFontEachTime) {
+  const char16_t* text = u"alpha beta gamma delta";
+  auto height_at = [&](int width, UINT format) {
+    RECT r{0, 0, width, 60};
+    return DrawTextW(dc(), text, -1, &r, format | DT_CALCRECT);
+  };
+  const int narrow = height_at(70, DT_WORDBREAK);
+  const int wide = height_at(500, DT_WORDBREAK);
+  EXPECT_GT(narrow, wide);
+  EXPECT_EQ(height_at(70, DT_WORDBREAK), narrow);
+  EXPECT_EQ(height_at(70, 0), wide);
+  RECT small{0, 0, 500, 60};
+  DrawTextW(dc(), text, -1, &small, DT_SINGLELINE | DT_CALCRECT);
+  HFONT larger = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                             u"Segoe UI");
+  HGDIOBJ previous = SelectObject(dc(), larger);
+  RECT big{0, 0, 500, 60};
+  DrawTextW(dc(), text, -1, &big, DT_SINGLELINE | DT_CALCRECT);
+  SelectObject(dc(), previous);
+  DeleteObject(larger);
+  EXPECT_GT(big.right, small.right);
+  EXPECT_GT(big.bottom, small.bottom);
+}
+
 int width_of(HDC dc, const char16_t* text, UINT format) {
   RECT r{0, 0, 500, 100};
   DrawTextW(dc, text, -1, &r, format | DT_SINGLELINE | DT_CALCRECT);
