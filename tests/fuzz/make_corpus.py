@@ -169,8 +169,6 @@ SEEDS = {
 def main():
     corpus = os.path.join(HERE, 'corpus')
     os.makedirs(corpus, exist_ok=True)
-    for name in os.listdir(corpus):
-        os.remove(os.path.join(corpus, name))
     for name, data in SEEDS.items():
         with open(os.path.join(corpus, name), 'wb') as f:
             f.write(data)

@@ -152,15 +152,25 @@ void Run::bad_menu_call() {
 }
 
 void Run::bad_gdi_call() {
-  const bool as_dc = in_.flag();
-  const uint64_t value = pick_bad_value(as_dc ? HandleKind::dc : HandleKind::gdi_object);
-  if (!as_dc && names_live_gdi_object(value)) return;
-  if (as_dc && value == 0 && in_.flag()) return;
-
-  // A sound object to pair the bad one with, made and released inside this step.
+  // Sound objects to pair the bad one with, made and released inside this step. They are
+  // made first: a forged value may well be the one the next new object gets.
   HDC good_dc = CreateCompatibleDC(nullptr);
   HBRUSH good_brush = CreateSolidBrush(RGB(1, 2, 3));
   FUZZ_CHECK(good_dc && good_brush, "a memory DC or a brush could not be made");
+  // The 1x1 bitmap that a new memory DC holds is an object too, though not a counted one.
+  HBITMAP probe = CreateCompatibleBitmap(good_dc, 1, 1);
+  HGDIOBJ default_bitmap = SelectObject(good_dc, probe);
+  SelectObject(good_dc, default_bitmap);
+  DeleteObject(probe);
+
+  const bool as_dc = in_.flag();
+  const uint64_t value = pick_bad_value(as_dc ? HandleKind::dc : HandleKind::gdi_object);
+  const bool names_own = value == bits_of(good_dc) || value == bits_of(good_brush) || value == bits_of(default_bitmap);
+  if (names_own || (!as_dc && names_live_gdi_object(value)) || (as_dc && value == 0 && in_.flag())) {
+    DeleteObject(good_brush);
+    DeleteDC(good_dc);
+    return;
+  }
   const Counts before = counts_now();
   RECT r{0, 0, 4, 4};
   if (as_dc) {
