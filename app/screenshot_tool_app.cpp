@@ -127,7 +127,8 @@ void ScreenshotToolApp::draw_option_card(mockui::Painter& painter, const Logical
   const LogicalRect& r = rect;
   painter.fill_round_rect(r, 12, WHITE, OUTLINE);
   // The label and the value overlap by three pixels; each is centred in its own band.
-  painter.draw_text(label, {r.left + 16, r.top + 4, r.right - 16, r.top + 25}, 10, label_colour, FW_NORMAL, LEFT_MIDDLE);
+  painter.draw_text(label, {r.left + 16, r.top + 4, r.right - 16, r.top + 25}, 10, label_colour, FW_NORMAL,
+                    LEFT_MIDDLE);
   painter.draw_text(value, {r.left + 16, r.top + 22, r.right - 30, r.bottom - 3}, 14, value_colour, FW_BOLD,
                     LEFT_MIDDLE);
   painter.draw_text(TEXT("v"), {r.right - 30, r.top, r.right - 10, r.bottom}, 12, label_colour, FW_BOLD, CENTRED);

@@ -25,7 +25,8 @@ constexpr COLORREF SETTINGS_GREY = RGB(233, 235, 242);
 constexpr COLORREF SELECTED_FILL = RGB(238, 233, 255);
 constexpr COLORREF OUTLINE = RGB(224, 227, 235);
 constexpr COLORREF SECOND_THUMBNAIL = RGB(183, 166, 248);
-constexpr COLORREF PALETTE[] = {PAGE, ACCENT, WHITE, INK, MUTED, SETTINGS_GREY, SELECTED_FILL, OUTLINE, SECOND_THUMBNAIL};
+constexpr COLORREF PALETTE[] = {PAGE,          ACCENT,        WHITE,   INK,             MUTED,
+                                SETTINGS_GREY, SELECTED_FILL, OUTLINE, SECOND_THUMBNAIL};
 
 // Where the painter puts a logical value: the nearest device pixel, halves up.
 int to_device(int value, float scale) { return static_cast<int>(static_cast<float>(value) * scale + 0.5f); }

@@ -73,7 +73,8 @@ TEST(ScreenshotToolSettings, TheHeaderButtonOpensTheVistrelSettingsOnceWithoutRe
       .then([&] {
         surface = t::surface_of(app.settings_window);
         for (int i = 0; i < 3; ++i) {
-          labels.push_back(framework_test::text_of(GetDlgItem(app.settings_window, mockui::ID_SETTINGS_OPTION_BASE + i)));
+          HWND check_box = GetDlgItem(app.settings_window, mockui::ID_SETTINGS_OPTION_BASE + i);
+          labels.push_back(framework_test::text_of(check_box));
         }
         first_check = SendMessageW(GetDlgItem(app.settings_window, mockui::ID_SETTINGS_OPTION_BASE), BM_GETCHECK, 0, 0);
       });

@@ -20,7 +20,8 @@ bool write_png(const std::string& path, int width, int height, const std::vector
     std::fprintf(stderr, "render_screen: no frame to write\n");
     return false;
   }
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "render_screen: cannot make a %dx%d image\n", width, height);
     return false;
@@ -30,7 +31,8 @@ bool write_png(const std::string& path, int width, int height, const std::vector
   const int stride = cairo_image_surface_get_stride(surface.get());
   for (int y = 0; y < height; ++y) {
     // RGB24 keeps each pixel as a native 32-bit word 0x00RRGGBB, the layout read back.
-    std::memcpy(data + static_cast<size_t>(y) * static_cast<size_t>(stride), rgb.data() + static_cast<size_t>(y) * width,
+    const size_t row = static_cast<size_t>(y);
+    std::memcpy(data + row * static_cast<size_t>(stride), rgb.data() + row * static_cast<size_t>(width),
                 static_cast<size_t>(width) * sizeof(uint32_t));
   }
   cairo_surface_mark_dirty(surface.get());
