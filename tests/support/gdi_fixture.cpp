@@ -2,6 +2,7 @@
 
 #include "driver/headless/headless_driver.h"
 #include "gdi/window_dc.h"
+#include "user/dpi.h"
 
 namespace gdi_test {
 
@@ -15,10 +16,13 @@ void GdiTest::TearDown() {
   win32::testing::stop_gdi_trace();
   win32::testing::clear_gdi_trace();
   EXPECT_EQ(win32::testing::gdi_live_objects(), win32::testing::GdiCounts{}) << "the test left GDI objects alive";
+  win32::reset_dpi_awareness();
 }
 
 void GdiTest::use_screen_dpi(int dpi) {
   win32::install_display_driver(std::make_unique<win32::HeadlessDriver>(1920, 1080, dpi));
+  // Only a DPI-aware process sees the display's own DPI, as the program makes itself.
+  SetProcessDPIAware();
 }
 
 Canvas::Canvas(int width, int height, COLORREF background) {

@@ -1,5 +1,6 @@
-// A small world for GDI tests: a headless screen at a chosen DPI, an empty call trace, and
-// the check at the end that the test left no GDI object alive.
+// A small world for GDI tests: a headless screen at a chosen DPI seen by a DPI-aware
+// process, an empty call trace, and the check at the end that the test left no GDI object
+// alive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ class GdiTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Replaces the headless screen, e.g. to draw at another DPI.
+  // Replaces the headless screen, e.g. to draw at another DPI, and makes the process
+  // DPI-aware so that it sees that DPI.
   static void use_screen_dpi(int dpi);
 };
 

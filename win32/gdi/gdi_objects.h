@@ -150,7 +150,8 @@ void drop_selections(DeviceContext& dc);
 // Adds a DC to the table and answers its handle.
 HDC insert_dc(std::unique_ptr<DeviceContext> dc);
 
-// The DPI the layer draws at: the driver's, or 96 without a driver.
+// The DPI the process sees: the display's once it has declared itself DPI-aware, 96
+// before that or without a display.
 int screen_dpi();
 
 inline uint32_t pixel_of(COLORREF color) {

@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "gdi/gdi_objects.h"
+#include "user/dpi.h"
 
 namespace win32::gdi {
 namespace {
@@ -149,9 +150,6 @@ void finish_drawing(DeviceContext& dc) {
   cairo_surface_mark_dirty(bitmap->surface);
 }
 
-int screen_dpi() {
-  Driver* driver = display_driver();
-  return driver ? driver->dpi() : 96;
-}
+int screen_dpi() { return effective_dpi(); }
 
 }  // namespace win32::gdi

@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "gdi/window_dc.h"
 #include "support/gdi_fixture.h"
+#include "user/dpi.h"
 
 namespace {
 
@@ -213,6 +214,16 @@ TEST_F(DcObjects, DeviceCapsComeFromTheScreen) {
   EXPECT_EQ(GetClipBox(screen.dc, &box), SIMPLEREGION);
   EXPECT_EQ(box.right, 1920);
   EXPECT_EQ(box.bottom, 1080);
+}
+
+TEST_F(DcObjects, AProcessThatIsNotDpiAwareSees96) {
+  use_screen_dpi(144);
+  win32::reset_dpi_awareness();
+  MemoryDc memory;
+  EXPECT_EQ(GetDeviceCaps(memory.dc, LOGPIXELSX), 96);
+  EXPECT_DOUBLE_EQ(win32::testing::font_info(HFONT(GetStockObject(DEFAULT_GUI_FONT))).em_pixels, 11.0);
+  SetProcessDPIAware();
+  EXPECT_EQ(GetDeviceCaps(memory.dc, LOGPIXELSX), 144);
 }
 
 TEST_F(DcObjects, WithoutADriverTheDpiIs96) {
