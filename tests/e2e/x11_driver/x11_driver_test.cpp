@@ -343,9 +343,11 @@ TEST_F(X11DriverTest, TheWindowManagerRestoringAnIconIsReported) {
   show_and_wait(id);
   xcb_window_t w = driver->window_of(id);
   observer.send_to_root(w, "WM_CHANGE_STATE", {3, 0, 0, 0, 0});
-  ASSERT_TRUE(pump_until(*driver, [&] { return observer.wm_state(w) == 3u; }));
-  // A pager's activation request de-iconifies.
-  observer.send_to_root(w, "_NET_ACTIVE_WINDOW", {2, 0, 0, 0, 0});
+  ASSERT_TRUE(pump_until(*driver, [&] { return sink.count(Recorded::minimized, id) == 1; }));
+  // Another client mapping the icon asks the window manager to bring it back, as a
+  // taskbar does.
+  xcb_map_window(observer.connection(), w);
+  observer.flush();
   ASSERT_TRUE(pump_until(*driver, [&] { return sink.count(Recorded::restored, id) == 1; }));
   EXPECT_EQ(sink.count(Recorded::minimized, id), 1);
 }
