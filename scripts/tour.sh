@@ -128,7 +128,7 @@ icon=""
 find_icon() {
   local w
   for w in $(xdotool search --classname '^vistrel$' 2>/dev/null); do
-    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q '0x1' || continue
+    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -qE '= (0x)?0, (0x)?1' || continue
     xwininfo -id "$w" | grep -q IsViewable || continue
     icon=$w
     return 0
