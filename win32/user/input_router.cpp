@@ -200,6 +200,15 @@ class LayerInputSink final : public InputSink {
     return ScreenPoint{origin.x + local.x, origin.y + local.y};
   }
 
+  // The frame around the client area belongs to the window manager: pointer input there
+  // is not the program's unless a press inside has captured the pointer.
+  static bool in_client(HWND root, ScreenPoint local) {
+    Window* w = peek_window(root);
+    if (!w) return false;
+    return local.x >= 0 && local.y >= 0 && local.x < w->client.right - w->client.left &&
+           local.y < w->client.bottom - w->client.top;
+  }
+
   static POINT to_client(HWND hwnd, ScreenPoint screen) {
     POINT origin = client_origin_on_screen(hwnd);
     return POINT{screen.x - origin.x, screen.y - origin.y};

@@ -11,7 +11,7 @@ namespace win32 {
 namespace {
 
 // Sizes at 96 DPI.
-constexpr double font_pixels = 12;  // the menu font of a current desktop theme
+constexpr double font_pixels = 11;  // the size of the stock GUI font, about 8 points
 constexpr int item_height = 26;
 constexpr int separator_height = 9;
 constexpr int vertical_padding = 4;

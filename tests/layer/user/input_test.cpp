@@ -79,6 +79,16 @@ TEST_F(InputTest, APressHeldOutsideTheClientAreaKeepsGoingToTheWindowWithNegativ
   DestroyWindow(hwnd);
 }
 
+TEST_F(InputTest, TheFrameAroundTheClientAreaIsNotTheProgramsToHear) {
+  HWND hwnd = shown();
+  auto log = record_messages(hwnd);
+  click_at({200, 110});  // the caption
+  click_at({102, 200});  // the left border
+  pump();
+  EXPECT_TRUE(mouse_only(log).empty());
+  DestroyWindow(hwnd);
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   for (UINT style : {UINT(0), UINT(CS_DBLCLKS)}) {
     HWND hwnd = shown(style);
