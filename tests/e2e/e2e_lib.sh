@@ -143,6 +143,28 @@ managed_windows() {
   done
 }
 
+# e2e_wait_exit PID: waits up to ten seconds for the program to end; sets EXIT_STATUS to
+# its status, or "running" if it did not end.
+e2e_wait_exit() {
+  EXIT_STATUS=running
+  for _ in $(seq 200); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1" 2>/dev/null
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# app_messages: what the program wrote on stderr, without the leak checker's summary of
+# the suppressions it used (a sanitizer build prints one at every normal exit).
+app_messages() {
+  awk '/^-+$/ { next } /^Suppressions used:/ { skip = 1; next } skip && /^ *(count|[0-9]+ )/ { next } { skip = 0; print }' \
+    "$E2E_TMP/app.err"
+}
+
 # e2e_find_window CLASS: the shown, managed window of that class, waiting for it.
 e2e_find_window() {
   local id=""
