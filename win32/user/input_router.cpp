@@ -91,7 +91,7 @@ class LayerInputSink final : public InputSink {
       point = to_client(target, at);
     } else {
       HWND root = window_of_surface(surface);
-      if (!root) return;
+      if (!root || !in_client(root, local)) return;
       target = hit_test(root, POINT{local.x, local.y});
       point = to_client(target, at);
     }
@@ -128,7 +128,7 @@ class LayerInputSink final : public InputSink {
       target = state.capture;
     } else {
       HWND root = window_of_surface(surface);
-      if (!root) return;
+      if (!root || !in_client(root, local)) return;
       target = hit_test(root, POINT{local.x, local.y});
     }
     POINT point = to_client(target, layer_point(surface, local, screen));
