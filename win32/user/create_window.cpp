@@ -195,7 +195,6 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     return nullptr;
   }
   if (!peek_window(hwnd)) return nullptr;
-  peek_window(hwnd)->created = true;
 
   RECT proposed = peek_window(hwnd)->rect;
   RECT client = proposed;

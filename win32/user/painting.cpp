@@ -156,7 +156,8 @@ void invalidate_window(HWND hwnd, const RECT* rect, bool erase) {
 HWND window_needing_paint(HWND filter) {
   if (filter == reinterpret_cast<HWND>(-1)) return nullptr;
   if (filter) {
-    // Only the filter window's own tree.
+    // A window filter limits the paint, like the posted messages, to that window and its
+    // descendants.
     HWND found = first_needing_paint(filter);
     return found && is_drawable(found) ? found : nullptr;
   }

@@ -16,8 +16,6 @@
 
 namespace win32 {
 
-enum class ControlKind : uint8_t { none, button, static_text };
-
 struct WindowClass {
   std::u16string name;
   ATOM atom = 0;
@@ -30,7 +28,6 @@ struct WindowClass {
   HICON icon_small = nullptr;
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
-  ControlKind control = ControlKind::none;
   bool builtin = false;
   size_t windows = 0;
 };
@@ -79,7 +76,6 @@ struct Window {
   RECT unpresented{};
 
   bool destroying = false;
-  bool created = false;  // WM_NCCREATE has been answered TRUE
 
   // Built-in controls.
   HFONT font = nullptr;

@@ -17,14 +17,12 @@ const std::vector<std::shared_ptr<WindowClass>>& builtin_classes() {
     button->atom = 0x0080;
     button->style = CS_DBLCLKS;
     button->proc = button_proc;
-    button->control = ControlKind::button;
     button->builtin = true;
     out.push_back(button);
     auto text = std::make_shared<WindowClass>();
     text->name = u"STATIC";
     text->atom = 0x0082;
     text->proc = static_proc;
-    text->control = ControlKind::static_text;
     text->builtin = true;
     out.push_back(text);
     return out;
