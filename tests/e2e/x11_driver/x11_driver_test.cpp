@@ -482,6 +482,27 @@ TEST_F(X11DriverTest, TheScreenIsTheMonitorAndTheDpiComesFromXftOrTheSize) {
   EXPECT_EQ(driver->double_click_time_ms(), 400u) << "no settings manager runs here";
 }
 
+TEST_F(X11DriverTest, TheDoubleClickTimeComesFromARunningSettingsManager) {
+  // A settings manager owns the screen's selection and publishes its values on its window.
+  xcb_connection_t* c = observer.connection();
+  xcb_window_t manager = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, manager, observer.root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  std::string blob("\0\0\0\0" "\0\0\0\0" "\1\0\0\0", 12);  // little-endian, serial 0, one setting
+  std::string name = "Net/DoubleClickTime";
+  blob += std::string("\0\0", 2) + char(name.size()) + '\0' + name + '\0';  // integer, name padded to 20
+  blob += std::string("\0\0\0\0", 4) + std::string("\xfa\0\0\0", 4);      // its serial, the value 250
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, manager, observer.atom("_XSETTINGS_SETTINGS"),
+                      observer.atom("_XSETTINGS_SETTINGS"), 8, uint32_t(blob.size()), blob.data());
+  xcb_set_selection_owner(c, manager, observer.atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
+  observer.set_root_string("_E2E_SYNC", "");
+  std::unique_ptr<Driver> second = X11Driver::open();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->double_click_time_ms(), 250u);
+  xcb_destroy_window(c, manager);
+  observer.delete_root_property("_E2E_SYNC");
+}
+
 TEST(X11DriverOpen, WithoutADisplayItSaysWhatToDoAndOpensNothing) {
   std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   struct Case {

@@ -77,7 +77,9 @@ std::string wm_class_value(const std::string& instance, const std::string& class
 
 std::string resource_instance_name() {
   if (const char* name = std::getenv("RESOURCE_NAME"); name && *name) return name;
+#if defined(__GLIBC__)
   if (program_invocation_short_name && *program_invocation_short_name) return program_invocation_short_name;
+#endif
   return "vistrel";
 }
 
