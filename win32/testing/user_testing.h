@@ -57,10 +57,12 @@ void move_client(HWND hwnd, POINT client);
 
 // Keys to the active surface (or the popup menu holding the grab). `text` is the character
 // the key types, if any.
-enum class TestKey : uint8_t { other, space, enter, escape, tab, up, down, left, right, menu_key };
+enum class TestKey : uint8_t { other, space, enter, escape, tab, up, down, left, right, menu_key, alt, f4 };
 void key_press(TestKey key, char32_t text = 0);
 void key_down(TestKey key, char32_t text = 0);
 void key_up(TestKey key, char32_t text = 0);
+// Alt+F4, pressed and released as a user does.
+void alt_f4();
 
 // What the window manager does to a top-level window.
 void close_box(HWND hwnd);

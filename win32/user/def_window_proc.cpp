@@ -106,6 +106,9 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
     case WM_SETFONT: return 0;
     case WM_GETFONT: return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4) return send(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
     case WM_RBUTTONUP: {
       // The release of the right button is what asks a window for its context menu, at
       // the point on the screen.

@@ -145,9 +145,13 @@ class LayerInputSink final : public InputSink {
     HWND target = peek_window(state.focus) ? state.focus : (peek_window(state.active) ? state.active : nullptr);
     if (!target) return;
     WORD vk = key_code(key, text);
-    // Bit 30 and 31 of a key-up's lParam say the key was down and is being released.
-    LPARAM lparam = pressed ? 1 : LPARAM(0xC0000001u);
-    post_input(target, pressed ? WM_KEYDOWN : WM_KEYUP, vk, lparam, pressed ? DWORD(key_text(key, text)) : 0);
+    if (key == Key::alt) alt_down_ = pressed;
+    // Bit 30 and 31 of a key-up's lParam say the key was down and is being released; bit 29
+    // says Alt is held, which makes the key (Alt itself included) a system key.
+    bool system = alt_down_ || key == Key::alt;
+    LPARAM lparam = (pressed ? 1 : LPARAM(0xC0000001u)) | (system ? LPARAM(0x20000000) : 0);
+    UINT message = system ? (pressed ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (pressed ? WM_KEYDOWN : WM_KEYUP);
+    post_input(target, message, vk, lparam, pressed && !system ? DWORD(key_text(key, text)) : 0);
   }
 
   void input_close_requested(SurfaceId surface) override {
@@ -178,6 +182,7 @@ class LayerInputSink final : public InputSink {
 
   void reset() {
     buttons_ = 0;
+    alt_down_ = false;
     last_press_ = {};
   }
 
@@ -229,6 +234,7 @@ class LayerInputSink final : public InputSink {
   }
 
   WPARAM buttons_ = 0;
+  bool alt_down_ = false;
   Press last_press_;
 };
 

@@ -41,6 +41,8 @@ Key to_driver(TestKey k) {
     case TestKey::left: return Key::left;
     case TestKey::right: return Key::right;
     case TestKey::menu_key: return Key::menu;
+    case TestKey::alt: return Key::alt;
+    case TestKey::f4: return Key::f4;
     case TestKey::other: break;
   }
   return Key::other;
@@ -209,6 +211,12 @@ void key_press(TestKey key, char32_t text) {
 }
 void key_down(TestKey key, char32_t text) { queue_key(key, text, true); }
 void key_up(TestKey key, char32_t text) { queue_key(key, text, false); }
+
+void alt_f4() {
+  key_down(TestKey::alt);
+  key_press(TestKey::f4);
+  key_up(TestKey::alt);
+}
 
 void close_box(HWND hwnd) {
   queue([hwnd](InputSink& sink) {

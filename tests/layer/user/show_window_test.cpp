@@ -174,6 +174,23 @@ TEST_F(ShowWindowTest, CloseBoxSendsSysCommandThenCloseWhichDestroys) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+TEST_F(ShowWindowTest, AltF4IsASystemKeyThatClosesThroughTheSysCommand) {
+  HWND hwnd = create_top();
+  ShowWindow(hwnd, SW_SHOW);
+  pump();
+  auto log = record_messages(hwnd);
+  alt_f4();
+  pump();
+  EXPECT_EQ(sequence(log, {{hwnd, "w"}}, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE, WM_KILLFOCUS}),
+            (std::vector<std::string>{"w WM_SYSKEYDOWN", "w WM_SYSKEYDOWN", "w WM_SYSCOMMAND", "w WM_CLOSE",
+                                      "w WM_DESTROY", "w WM_NCDESTROY"}));
+  EXPECT_EQ(log.of(WM_SYSKEYDOWN).at(0).wParam, WPARAM(VK_MENU));
+  EXPECT_EQ(log.of(WM_SYSKEYDOWN).at(1).wParam, WPARAM(VK_F4));
+  EXPECT_EQ(log.of(WM_SYSKEYDOWN).at(1).lParam & 0x20000000, LPARAM(0x20000000));
+  EXPECT_EQ(log.of(WM_SYSCOMMAND).at(0).wParam, WPARAM(SC_CLOSE));
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(ShowWindowTest, TheWindowManagersMinimiseAndRestoreBecomeSysCommands) {
   HWND hwnd = create_top();
   ShowWindow(hwnd, SW_SHOW);
