@@ -20,8 +20,7 @@ start_host() {
   "$argb_host" <"$E2E_TMP/host_$1.in" >"$E2E_TMP/host_$1.out" 2>&1 &
   HOST_PID[$1]=$!
   E2E_PIDS+=(${HOST_PID[$1]})
-  wait_line "$E2E_TMP/host_$1.out" '^ready ' || { fail "tray $1 started"; e2e_finish; }
-  if grep -q 'no 32-bit' "$E2E_TMP/host_$1.out"; then echo "SKIP: no ARGB visual"; exit $E2E_SKIP; fi
+  wait_line "$E2E_TMP/host_$1.out" '^ready ' || { fail "tray $1 started: $(cat "$E2E_TMP/host_$1.out")"; e2e_finish; }
 }
 # pixel_of N X Y: the newest icon's pixel in tray N, as AARRGGBB.
 pixel_of() {

@@ -2,15 +2,23 @@
 # XEmbed system tray, a private session bus with the test watcher for StatusNotifierItem),
 # and finding the icon, its tooltip and the tray menu on the screen.
 
-# tray_begin NAME TOOL...: e2e_begin, and a skip when one of the hosts' tools is missing.
+# tray_begin NAME TOOL...: e2e_begin, and the hosts' tools. A missing tray host or bus
+# daemon skips the test; anything else missing is a failure, as install-deps.sh installs it.
 tray_begin() {
   local name=$1 tool
   shift
   for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-      exit $E2E_SKIP
-    fi
+    command -v "$tool" >/dev/null 2>&1 && continue
+    case "$tool" in
+      trayer | dbus-daemon)
+        echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+        exit $E2E_SKIP
+        ;;
+      *)
+        echo "FAIL: $tool is missing (scripts/install-deps.sh installs it)"
+        exit 1
+        ;;
+    esac
   done
   e2e_begin "$name"
   # In the sanitizer build, fontconfig's caches are not the programs' leaks.

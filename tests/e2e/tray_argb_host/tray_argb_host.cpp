@@ -62,7 +62,7 @@ int main() {
   if (!visual) {
     std::fprintf(stderr, "tray_argb_host: the server has no 32-bit TrueColor visual\n");
     xcb_disconnect(c);
-    return 77;
+    return 1;
   }
 
   const std::string selection_name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_number);
