@@ -3,8 +3,8 @@
 //
 //   soak [CLICKS [MENUS [MAX_GROWTH_KB]]]     default: 100000 clicks, 1000 menus, 8192 KB
 //
-// Exits with 1 when a live-object count moved, the resident set kept growing after the
-// first tenth of the run, or "Exit" did not end the program with 0.
+// Exits with 1 when a live-object count moved, the resident set grew by more than
+// MAX_GROWTH_KB over the second half of the run, or "Exit" did not end the program with 0.
 #include <cstdio>
 #include <cstdlib>
 

@@ -97,11 +97,12 @@ class Session {
                                      gdi_live_objects().total()});
   }
 
-  // The first tenth of the run fills the caches (fonts, shaped text, surfaces); after it
-  // the resident set must stay flat.
+  // The first half of the run fills the caches (fonts, shaped text, surfaces) and, under
+  // AddressSanitizer, its quarantine of freed memory; over the second half the resident
+  // set must stay flat.
   void check_growth() {
     if (result_.samples.size() < 3 || !result_.failure.empty()) return;
-    const size_t baseline = result_.samples[std::max<size_t>(1, result_.samples.size() / 10)].resident_kilobytes;
+    const size_t baseline = result_.samples[result_.samples.size() / 2].resident_kilobytes;
     const size_t last = result_.samples.back().resident_kilobytes;
     if (last > baseline && last - baseline > plan_.max_growth_kilobytes)
       result_.failure = "the resident set kept growing after warm-up";
