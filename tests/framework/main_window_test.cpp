@@ -173,7 +173,16 @@ TEST(MainWindow, ADoubleClickIsTwoClicks) {
   EXPECT_EQ(app.clicks[1].y, 70);
 }
 
-TEST(MainWindow, CloseBoxHidesAndOpenRestores) {
+enum class CloseBy { close_box, alt_f4 };
+
+struct CloseCase {
+  const char* name;
+  CloseBy way;
+};
+
+class MainWindowClose : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(MainWindowClose, HidesAndOpenRestores) {
   Session session;
   ProbeApp app;
   bool hidden = false;
@@ -181,7 +190,14 @@ TEST(MainWindow, CloseBoxHidesAndOpenRestores) {
   size_t icons_while_hidden = 0;
   bool shown_again = false;
   bool foreground = false;
-  session.then([&] { t::close_box(app.main()); })
+  session
+      .then([&] {
+        if (GetParam().way == CloseBy::close_box) {
+          t::close_box(app.main());
+        } else {
+          t::alt_f4();
+        }
+      })
       .then([&] {
         hidden = IsWindowVisible(app.main()) == FALSE;
         alive = IsWindow(app.main()) != FALSE;
@@ -201,6 +217,11 @@ TEST(MainWindow, CloseBoxHidesAndOpenRestores) {
   EXPECT_TRUE(shown_again);
   EXPECT_TRUE(foreground);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowClose,
+                         testing::Values(CloseCase{"CloseBox", CloseBy::close_box},
+                                         CloseCase{"AltF4", CloseBy::alt_f4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, MinimisingHidesAndOpenRestoresTheNormalWindow) {
   Session session;

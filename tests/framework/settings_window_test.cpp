@@ -317,6 +317,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, SettingsWindowHide,
                                          HideCase{"CancelCommand", HideBy::cancel_command}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SettingsWindow, AltF4HidesIt) {
+  Session session;
+  ProbeApp app;
+  HWND settings = nullptr;
+  bool hidden = false;
+  bool alive = false;
+  bool main_visible = false;
+  open_settings_from_tray(session);
+  session.then([&] {
+        settings = app.settings();
+        t::alt_f4();
+      })
+      .then([&] {
+        hidden = IsWindowVisible(settings) == FALSE;
+        alive = IsWindow(settings) != FALSE;
+        main_visible = IsWindowVisible(app.main()) != FALSE;
+      });
+  exit_through_tray_menu(session);
+  EXPECT_EQ(run_app(session, app), 0);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(alive);
+  EXPECT_TRUE(main_visible);
+}
+
 TEST(SettingsWindow, EscapeAndEnterHaveNoDialogMeaning) {
   Session session;
   ProbeApp app;
