@@ -107,7 +107,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT: return 0;
     case WM_GETFONT: return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F4) return send(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Alt+F4 closes the top-level window, whichever of its windows has the focus.
+      if (wParam == VK_F4) return send(root_of(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_RBUTTONUP: {
       // The release of the right button is what asks a window for its context menu, at

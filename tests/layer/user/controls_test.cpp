@@ -163,6 +163,19 @@ TEST_F(ControlsTest, SpacePressesTheFocusedButtonAndTogglesAFocusedCheckBox) {
   EXPECT_EQ(commands.size(), 2u);
 }
 
+TEST_F(ControlsTest, AltF4OnAFocusedControlClosesItsTopLevelWindow) {
+  HWND box = control(u"BUTTON", u"Option", BS_AUTOCHECKBOX, RECT{24, 24, 374, 52}, 6);
+  SetFocus(box);
+  auto log = record_messages();
+  alt_f4();
+  pump();
+  std::vector<LoggedMessage> closes = log.of(WM_CLOSE);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].hwnd, parent);
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(box));
+}
+
 TEST_F(ControlsTest, FontsAreKeptButNotOwned) {
   HWND text = control(u"STATIC", u"Note", SS_LEFT, RECT{24, 170, 374, 194}, 0);
   EXPECT_EQ(SendMessageW(text, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
