@@ -73,13 +73,14 @@ tray_start_bus() {
 }
 
 # tray_start_sni_host BINARY [--no-host]: the test watcher (and host); its lines go to
-# sni_host.log, appended across restarts; SNI_HOST_PID is its process.
+# sni_host.log, appended across restarts; SNI_HOST_PID is its process. Its commands come
+# from the file SNI_HOST_INPUT names (a fifo), if set.
 tray_start_sni_host() {
   local binary=$1
   shift
   local before
   before=$(grep -c '^ready' "$E2E_TMP/sni_host.log" 2>/dev/null || true)
-  "$binary" "$@" >>"$E2E_TMP/sni_host.log" 2>&1 &
+  "$binary" "$@" <"${SNI_HOST_INPUT:-/dev/null}" >>"$E2E_TMP/sni_host.log" 2>&1 &
   SNI_HOST_PID=$!
   E2E_PIDS+=($SNI_HOST_PID)
   for _ in $(seq 200); do

@@ -80,15 +80,25 @@ tray_wait_no_icon tray_probe && ok "and the tray icon goes" || fail "the icon st
 service=$(sed -n 's/^registered //p' "$log" | tail -1)
 check_eq "Title survives the move" 's "Two words"' "$(prop Title)"
 
-# A watcher without a host shows nothing: the tray serves.
+# A watcher without a host shows nothing: the tray serves. A host registering with it
+# takes the icon; the host leaving gives it back to the tray.
 tray_stop "$SNI_HOST_PID"
-tray_start_sni_host "$sni_host" --no-host
+mkfifo "$E2E_TMP/host.in"
+exec 9<>"$E2E_TMP/host.in"
+SNI_HOST_INPUT=$E2E_TMP/host.in tray_start_sni_host "$sni_host" --no-host
 [ -n "$(tray_wait_icon tray_probe)" ] && ok "a watcher with no host leaves the icon in the tray" ||
   fail "the icon is not in the tray under a watcher without a host"
 check_eq "and the item is not registered with it" 2 "$(grep -c '^registered ' "$log")"
+echo host >&9
+wait_line "$log" '^registered ' 3 && ok "a host registering takes the icon" || fail "no registration once a host came"
+tray_wait_no_icon tray_probe && ok "and it leaves the tray" || fail "the icon stayed in the tray with a host"
+echo nohost >&9
+[ -n "$(tray_wait_icon tray_probe)" ] && ok "the host leaving gives the icon back to the tray" ||
+  fail "the icon did not come back to the tray"
 tray_stop "$SNI_HOST_PID"
+exec 9>&-
 tray_start_sni_host "$sni_host"
-wait_line "$log" '^registered ' 3 || fail "no registration once a host is back"
+wait_line "$log" '^registered ' 4 || fail "no registration once a host is back"
 tray_wait_no_icon tray_probe || fail "the icon stayed in the tray with a host back"
 service=$(sed -n 's/^registered //p' "$log" | tail -1)
 
@@ -99,7 +109,7 @@ check_eq "the watcher lists nothing" "as 0" \
   "$(busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property org.kde.StatusNotifierWatcher \
     /StatusNotifierWatcher org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems)"
 say add
-wait_line "$log" '^registered ' 4 && ok "an icon added again registers" || fail "the icon added again did not register"
+wait_line "$log" '^registered ' 5 && ok "an icon added again registers" || fail "the icon added again did not register"
 
 check_eq "nothing on stderr so far" "" "$(cat "$E2E_TMP/probe.err")"
 

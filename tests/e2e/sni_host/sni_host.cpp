@@ -8,8 +8,11 @@
 //   item SERVICE id=ID title=TITLE status=STATUS category=CATEGORY menu=0|1 tooltip=TEXT pixmaps=WxH,...
 //   changed SERVICE ...   (the same fields, after NewIcon, NewTitle or NewToolTip)
 //   unregistered SERVICE
-// With --no-host it runs the watcher only and says that no host is registered.
+// With --no-host it runs the watcher only and says that no host is registered. On stdin,
+// "host" makes it register its host and "nohost" withdraw it, each answered with "hosts N".
+#include <poll.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -255,18 +258,47 @@ int main(int argc, char** argv) {
   if (host.is_host) sd_bus_emit_signal(host.bus, watcher_path, watcher_interface, "StatusNotifierHostRegistered", "");
   say("ready");
 
+  bool stdin_open = true;
+  std::string input;
   for (;;) {
     r = sd_bus_process(host.bus, nullptr);
     if (r < 0) break;
     if (r > 0) continue;
+    const bool asked = !host.changed.empty();
     queue_changed_items(host);
-    while (!host.to_read.empty()) {
-      const auto [service, changed] = host.to_read.front();
-      host.to_read.pop_front();
-      for (const Item& item : host.items)
-        if (item.service == service) say(std::string(changed ? "changed " : "item ") + read_summary(host, item));
+    if (asked || !host.to_read.empty()) {
+      while (!host.to_read.empty()) {
+        const auto [service, changed] = host.to_read.front();
+        host.to_read.pop_front();
+        for (const Item& item : host.items)
+          if (item.service == service) say(std::string(changed ? "changed " : "item ") + read_summary(host, item));
+      }
+      // The calls may have queued further messages, which the descriptor no longer shows.
+      continue;
     }
-    if (sd_bus_wait(host.bus, UINT64_MAX) < 0) break;
+    sd_bus_flush(host.bus);
+    pollfd fds[2] = {{sd_bus_get_fd(host.bus), static_cast<short>(sd_bus_get_events(host.bus)), 0},
+                     {stdin_open ? 0 : -1, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char buffer[256];
+      const ssize_t n = ::read(0, buffer, sizeof buffer);
+      if (n <= 0) {
+        stdin_open = false;
+        continue;
+      }
+      input.append(buffer, static_cast<size_t>(n));
+      for (size_t eol; (eol = input.find('\n')) != std::string::npos;) {
+        const std::string command = input.substr(0, eol);
+        input.erase(0, eol + 1);
+        if (command != "host" && command != "nohost") continue;
+        host.is_host = command == "host";
+        sd_bus_emit_signal(host.bus, watcher_path, watcher_interface,
+                           host.is_host ? "StatusNotifierHostRegistered" : "StatusNotifierHostUnregistered", "");
+        sd_bus_flush(host.bus);
+        say(host.is_host ? "hosts 1" : "hosts 0");
+      }
+    }
   }
   for (sd_bus_slot* s : slots) sd_bus_slot_unref(s);
   sd_bus_flush_close_unref(host.bus);
