@@ -1,0 +1,127 @@
+// The headless driver's screen from the environment, and how it routes pointer input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "driver/headless/headless_driver.h"
+
+namespace {
+
+struct EnvCase {
+  const char* name;
+  const char* screen;  // null: unset
+  const char* dpi;
+  int width;
+  int height;
+  int expected_dpi;
+};
+
+class HeadlessFromEnvironment : public ::testing::TestWithParam<EnvCase> {
+ protected:
+  void TearDown() override {
+    unsetenv("W32_SCREEN");
+    unsetenv("W32_DPI");
+  }
+};
+
+TEST_P(HeadlessFromEnvironment, ReadsTheScreenAndDpiOrKeepsTheDefaults) {
+  const EnvCase& c = GetParam();
+  if (c.screen) setenv("W32_SCREEN", c.screen, 1); else unsetenv("W32_SCREEN");
+  if (c.dpi) setenv("W32_DPI", c.dpi, 1); else unsetenv("W32_DPI");
+  std::unique_ptr<win32::HeadlessDriver> driver = win32::HeadlessDriver::from_environment();
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(driver->primary_screen().width(), c.width);
+  EXPECT_EQ(driver->primary_screen().height(), c.height);
+  EXPECT_EQ(driver->dpi(), c.expected_dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HeadlessFromEnvironment,
+    ::testing::Values(EnvCase{"defaults", nullptr, nullptr, 1920, 1080, 96},
+                      EnvCase{"given", "1280x720", "144", 1280, 720, 144},
+                      EnvCase{"malformed_screen", "wide", "120", 1920, 1080, 120},
+                      EnvCase{"zero_screen", "0x600", nullptr, 1920, 1080, 96},
+                      EnvCase{"absurd_dpi", "800x600", "5000", 800, 600, 96}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RecordingSink final : public win32::InputSink {
+ public:
+  struct Button {
+    win32::SurfaceId surface;
+    win32::ScreenPoint local;
+    bool pressed;
+  };
+  void input_button(win32::SurfaceId s, win32::ScreenPoint local, win32::ScreenPoint, win32::MouseButton, bool pressed,
+                    uint32_t) override {
+    buttons.push_back({s, local, pressed});
+  }
+  void input_motion(win32::SurfaceId, win32::ScreenPoint, win32::ScreenPoint, uint32_t) override {}
+  void input_key(win32::SurfaceId, win32::Key, char32_t, bool, uint32_t) override {}
+  void input_close_requested(win32::SurfaceId) override {}
+  void input_minimized(win32::SurfaceId) override {}
+  void input_restored(win32::SurfaceId) override {}
+  void input_moved(win32::SurfaceId, win32::ScreenPoint) override {}
+  void input_focus(win32::SurfaceId, bool) override {}
+  void input_grab_lost(win32::SurfaceId) override {}
+  void input_tray(win32::TrayIconId, win32::TrayInput, win32::ScreenPoint, uint32_t) override {}
+  void input_display_lost(const std::string&) override { lost = true; }
+  std::vector<Button> buttons;
+  bool lost = false;
+};
+
+win32::SurfaceParams surface_at(int left, int top, win32::SurfaceKind kind = win32::SurfaceKind::top_level) {
+  win32::SurfaceParams p;
+  p.kind = kind;
+  p.frame = {left, top, left + 100, top + 100};
+  p.client = {left + 5, top + 20, left + 95, top + 95};
+  return p;
+}
+
+TEST(HeadlessPointer, AHeldButtonKeepsGoingToTheSurfaceThatTookThePress) {
+  win32::HeadlessDriver driver(800, 600, 96);
+  RecordingSink sink;
+  driver.set_input_sink(&sink);
+  win32::SurfaceId a = driver.create_surface(surface_at(0, 0));
+  win32::SurfaceId b = driver.create_surface(surface_at(300, 0));
+  driver.show(a, win32::ShowState::normal, true);
+  driver.show(b, win32::ShowState::normal, false);
+  driver.deliver_button({50, 50}, win32::MouseButton::left, true);
+  driver.deliver_button({350, 50}, win32::MouseButton::left, false);
+  driver.deliver_button({350, 50}, win32::MouseButton::left, true);
+  driver.deliver_button({700, 500}, win32::MouseButton::left, false);  // over no surface at all
+  ASSERT_EQ(sink.buttons.size(), 4u);
+  EXPECT_EQ(sink.buttons[0].surface, a);
+  EXPECT_EQ(sink.buttons[1].surface, a);
+  EXPECT_EQ(sink.buttons[1].local.x, 350 - 5);
+  EXPECT_EQ(sink.buttons[2].surface, b);
+  EXPECT_EQ(sink.buttons[3].surface, b);
+  EXPECT_EQ(sink.buttons[3].local.y, 500 - 20);
+}
+
+TEST(HeadlessPointer, AShownPopupTakesEveryPressAndAPressOverNothingIsLost) {
+  win32::HeadlessDriver driver(800, 600, 96);
+  RecordingSink sink;
+  driver.set_input_sink(&sink);
+  driver.deliver_button({10, 10}, win32::MouseButton::left, true);
+  driver.deliver_button({10, 10}, win32::MouseButton::left, false);
+  EXPECT_TRUE(sink.buttons.empty());
+  win32::SurfaceId popup = driver.create_surface(surface_at(200, 200, win32::SurfaceKind::popup_menu));
+  driver.show(popup, win32::ShowState::normal, false);
+  driver.deliver_button({10, 10}, win32::MouseButton::right, true);
+  ASSERT_EQ(sink.buttons.size(), 1u);
+  EXPECT_EQ(sink.buttons[0].surface, popup);
+  EXPECT_EQ(sink.buttons[0].local.x, 10 - 205);
+}
+
+TEST(HeadlessWait, WithoutAHookTheDisplayIsReportedGoneOnce) {
+  win32::HeadlessDriver driver(800, 600, 96);
+  RecordingSink sink;
+  driver.set_input_sink(&sink);
+  EXPECT_FALSE(driver.wait_events());
+  EXPECT_TRUE(sink.lost);
+  sink.lost = false;
+  EXPECT_FALSE(driver.wait_events());
+  EXPECT_FALSE(sink.lost);
+}
+
+}  // namespace
