@@ -61,23 +61,26 @@ long long cpu_ticks(pid_t pid) {
   return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
-// Reads the child's one line, waiting at most `timeout_ms`; answers the number or -1.
-long long read_report(int fd, int timeout_ms) {
+enum class Report { ok, timed_out, closed };
+
+// Reads the child's one line, waiting at most `timeout_ms`.
+Report read_report(int fd, int timeout_ms, long long* value) {
   std::string line;
   const long long deadline = monotonic_ns() + timeout_ms * 1000000LL;
   while (line.find('\n') == std::string::npos) {
     const long long left_ms = (deadline - monotonic_ns()) / 1000000LL;
-    if (left_ms <= 0) return -1;
+    if (left_ms <= 0) return Report::timed_out;
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left_ms));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return -1;
+    if (ready == 0) return Report::timed_out;
     char buffer[64];
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got <= 0) return -1;
+    const ssize_t got = ready < 0 ? -1 : read(fd, buffer, sizeof buffer);
+    if (got <= 0) return Report::closed;
     line.append(buffer, static_cast<size_t>(got));
   }
-  return std::atoll(line.c_str());
+  *value = std::atoll(line.c_str());
+  return Report::ok;
 }
 
 void end_child(pid_t pid) {
@@ -137,10 +140,14 @@ int main(int argc, char** argv) {
   }
   close(report[1]);
 
-  const long long first_frame = read_report(report[0], timeout_seconds * 1000);
+  long long first_frame = 0;
+  const Report report_state = read_report(report[0], timeout_seconds * 1000, &first_frame);
   close(report[0]);
-  if (first_frame < 0) {
-    std::fprintf(stderr, "startup_probe: %s reported no first frame within %d s\n", program[0], timeout_seconds);
+  if (report_state != Report::ok) {
+    if (report_state == Report::timed_out)
+      std::fprintf(stderr, "startup_probe: %s reported no first frame within %d s\n", program[0], timeout_seconds);
+    else
+      std::fprintf(stderr, "startup_probe: %s ended or closed its report before a first frame\n", program[0]);
     end_child(pid);
     return 1;
   }
