@@ -77,6 +77,8 @@ check_eq "the icon's class" 'WM_CLASS(STRING) = "tray_probe", "Tray_probe"' "$(x
 xdotool mousemove --sync 300 300
 xdotool mousemove --sync $((cx - 1)) $cy
 tip=$(wait_typed_window TOOLTIP)
+check_eq "the rest is reported as hover at the pointer" "$((cx - 1)) $cy" \
+  "$(sed -n 's/^event hover \([0-9-]* [0-9-]*\).*/\1/p' "$E2E_TMP/probe.out" | head -1)"
 if [ -n "$tip" ]; then
   check_eq "the tooltip says the title" Vistrel "$(net_wm_name "$tip")"
   win_geometry "$tip"

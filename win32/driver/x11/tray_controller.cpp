@@ -1,3 +1,7 @@
+// Implements the choice of host for the X11 driver's icons and the hand-over between hosts,
+// and queues icon input until the host code is done with the event that produced it.
+// Deliberately not: an icon shown by two hosts at once (a panel that speaks both protocols
+// would show it twice).
 #include "driver/x11/tray_controller.h"
 
 #include <cstdio>

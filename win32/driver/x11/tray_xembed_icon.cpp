@@ -136,7 +136,7 @@ void XembedIcon::update(const IconImage& image, const std::u16string& tooltip) {
     tooltip_ = tooltip;
     set_name_properties();
     if (tooltip_window_.visible()) show_tooltip();
-    if (tooltip_.empty()) cancel_tooltip();
+    if (tooltip_.empty()) tooltip_window_.hide();
   }
   draw();
 }
@@ -177,8 +177,9 @@ void XembedIcon::on_key(const xcb_key_press_event_t* e) {
   context_.signals.tray_input(id_, TrayInput::context_menu, ScreenPoint{e->root_x, e->root_y}, e->time);
 }
 
-void XembedIcon::arm_tooltip() {
-  if (tooltip_.empty() || tooltip_suppressed_ || tooltip_window_.visible()) return;
+void XembedIcon::arm_tooltip(ScreenPoint pointer) {
+  if (tooltip_suppressed_ || tooltip_window_.visible()) return;
+  rest_point_ = pointer;
   tooltip_due_ = tray_now_ms() + tray_tooltip_delay_ms;
 }
 
@@ -203,7 +204,10 @@ int XembedIcon::next_timeout_ms(uint64_t now) const {
 void XembedIcon::process_timers(uint64_t now) {
   if (!tooltip_due_ || *tooltip_due_ > now) return;
   tooltip_due_.reset();
-  show_tooltip();
+  // The rest is reported whether or not there is a tooltip to show: the layer may want to
+  // tell the program that the pointer is on its icon.
+  context_.signals.tray_input(id_, TrayInput::hover, rest_point_, XCB_CURRENT_TIME);
+  if (!tooltip_.empty()) show_tooltip();
 }
 
 bool XembedIcon::handle_event(const xcb_generic_event_t* event) {
@@ -244,14 +248,14 @@ bool XembedIcon::handle_event(const xcb_generic_event_t* event) {
     case XCB_ENTER_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
       if (e->event != self) return false;
-      arm_tooltip();
+      arm_tooltip(ScreenPoint{e->root_x, e->root_y});
       return true;
     }
     case XCB_MOTION_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
       if (e->event != self) return false;
       // The delay counts from the moment the pointer stops, not from when it came in.
-      arm_tooltip();
+      arm_tooltip(ScreenPoint{e->root_x, e->root_y});
       return true;
     }
     case XCB_LEAVE_NOTIFY: {

@@ -16,7 +16,8 @@
 
 namespace win32 {
 
-// How long the pointer rests on the icon before its tooltip shows.
+// How long the pointer rests on the icon before its tooltip shows (and the rest is reported
+// as hover).
 constexpr uint64_t tray_tooltip_delay_ms = 600;
 
 // The visual the tray asked its icons to use, or the screen's default one.
@@ -61,7 +62,7 @@ class XembedIcon {
   void draw();
   void on_button(const xcb_button_press_event_t* e, bool pressed);
   void on_key(const xcb_key_press_event_t* e);
-  void arm_tooltip();
+  void arm_tooltip(ScreenPoint pointer);
   void cancel_tooltip();
   void show_tooltip();
 
@@ -73,7 +74,9 @@ class XembedIcon {
   int32_t width_;
   int32_t height_;
   TrayClickTracker clicks_;
+  // When the pointer has rested long enough for the tooltip, and where it rests.
   std::optional<uint64_t> tooltip_due_;
+  ScreenPoint rest_point_;
   // After a click the tooltip stays away until the pointer leaves, as the platform does.
   bool tooltip_suppressed_ = false;
   TrayTooltip tooltip_window_;
