@@ -84,8 +84,9 @@ TEST_F(PaintingTest, ValidateRectEmptiesTheRegionSoNoPaintComes) {
   DestroyWindow(hwnd);
 }
 
-TEST_F(PaintingTest, APaintThatDoesNotValidateIsAskedAgainButDefWindowProcValidates) {
-  // DefWindowProcW's WM_PAINT is a BeginPaint/EndPaint pair.
+TEST_F(PaintingTest, DefWindowProcsPaintValidatesSoOnlyOnePaintComes) {
+  // DefWindowProcW answers WM_PAINT with a BeginPaint/EndPaint pair; without it the queue
+  // would generate the same WM_PAINT again and again.
   HWND hwnd = shown_window();
   InvalidateRect(hwnd, nullptr, FALSE);
   auto log = record_messages(hwnd);
