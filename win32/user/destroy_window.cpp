@@ -44,7 +44,7 @@ void free_window(HWND hwnd) {
   if (state.focus == hwnd) state.focus = nullptr;
   if (state.capture == hwnd) state.capture = nullptr;
   if (w->cls) --w->cls->windows;
-  // The window's children have been freed before it; anything still listed is gone too.
+  // The record dies only once it is out of the table, so nothing reaches it half torn down.
   std::unique_ptr<Window> gone = state.windows.take(handle_value(hwnd));
 }
 
