@@ -233,6 +233,21 @@ TEST_F(DcObjects, WithoutADriverTheDpiIs96) {
   EXPECT_EQ(GetDeviceCaps(memory.dc, HORZRES), 0);
 }
 
+TEST_F(DcObjects, TheScreenDcDrawsNowhereAndCannotBeCopiedFrom) {
+  ScreenDc screen;
+  RECT box{0, 0, 40, 20};
+  EXPECT_NE(FillRect(screen.dc, &box, HBRUSH(GetStockObject(BLACK_BRUSH))), 0);
+  EXPECT_TRUE(RoundRect(screen.dc, 0, 0, 40, 20, 6, 6));
+  EXPECT_GT(DrawTextW(screen.dc, u"text", -1, &box, DT_SINGLELINE), 0);
+  EXPECT_EQ(win32::gdi::cairo_of(screen.dc), nullptr);
+  EXPECT_EQ(win32::testing::dc_pixel(screen.dc, 0, 0), CLR_INVALID);
+  gdi_test::Canvas canvas(4, 4, RGB(255, 255, 255));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 4, 4, screen.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(BitBlt(screen.dc, 0, 0, 4, 4, canvas.dc(), 0, 0, SRCCOPY));
+}
+
 TEST_F(DcObjects, DeleteDcRefusesAWindowDc) {
   ScreenDc screen;
   SetLastError(ERROR_SUCCESS);
