@@ -13,7 +13,7 @@ namespace win32::gdi {
 namespace {
 
 // Faces tried, in order, for a face the system lacks: first metric-compatible stand-ins
-// for the platform's UI face, then widely installed humanist sans faces.
+// for the platform's UI face, then widely installed sans faces.
 constexpr const char* substitutes[] = {"Selawik", "Open Sans", "Noto Sans", "DejaVu Sans"};
 
 // More distinct requests than a program plausibly makes; past it the cache starts afresh

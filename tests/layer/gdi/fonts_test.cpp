@@ -17,8 +17,8 @@ HFONT make_font(int height, int weight, const char16_t* face, DWORD italic = 0) 
                      CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-// This machine has Open Sans and DejaVu Sans but neither the platform's UI face nor
-// Selawik, so both of these land on the first installed entry of the list.
+// The fonts the build installs are Open Sans and DejaVu Sans, neither the platform's UI
+// face nor Selawik, so a missing face lands on the first installed entry of the list.
 TEST_F(Fonts, MissingFacesFallThroughTheSubstitutionList) {
   const struct {
     const char16_t* face;
