@@ -87,9 +87,8 @@ if [ -n "$tip" ]; then
     fail "tooltip x $WIN_X+$WIN_W, icon x $IX+$IW"
   xwininfo -id "$tip" | grep -q 'Override Redirect State: yes' && ok "the tooltip is not managed" ||
     fail "the tooltip is managed by the window manager"
-  img=$(shot tooltip)
-  check_eq "the tooltip is drawn light" f7f7f7 "$(pixel "$img" $((WIN_X + 2)) $((WIN_Y + 2)))"
-  [ "$(colours_in "$img" "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")" -gt 3 ] && ok "the tooltip shows text" ||
+  check_eq "the tooltip is drawn light" f7f7f7 "$(wait_pixel tooltip $((WIN_X + 2)) $((WIN_Y + 2)) f7f7f7)"
+  [ "$(wait_colours tooltip "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H" 4)" -gt 3 ] && ok "the tooltip shows text" ||
     fail "the tooltip is blank"
 else
   fail "the tooltip appeared"

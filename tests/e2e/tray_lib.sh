@@ -218,3 +218,15 @@ tray_check_menu_at() {
   fi
   check_eq "the menu's bottom edge is at the pointer" "$3" $((WIN_Y + WIN_H))
 }
+
+# wait_colours NAME X Y W H MIN: takes screenshots until the region holds at least MIN
+# colours (an icon drawn, not just its background); prints the last count.
+wait_colours() {
+  local n=0
+  for _ in $(seq 40); do
+    n=$(colours_in "$(shot "$1")" "$2" "$3" "$4" "$5")
+    [ "${n:-0}" -ge "$6" ] && break
+    sleep 0.05
+  done
+  echo "${n:-0}"
+}

@@ -22,9 +22,9 @@ ok "the icon docked in the tray"
 win_geometry "$icon"
 IX=$WIN_X IY=$WIN_Y IW=$WIN_W IH=$WIN_H
 cx=$((IX + IW / 2)) cy=$((IY + IH / 2))
-img=$(shot docked)
-colours=$(colours_in "$img" "$IX" "$IY" "$IW" "$IH")
-[ "${colours:-0}" -ge 3 ] && ok "the icon is drawn ($colours colours)" || fail "the icon area is flat (${colours:-?} colours)"
+colours=$(wait_colours docked "$IX" "$IY" "$IW" "$IH" 3)
+img=$E2E_TMP/docked.png
+[ "$colours" -ge 3 ] && ok "the icon is drawn ($colours colours)" || fail "the icon area is flat (${colours:-?} colours)"
 black=$(/usr/bin/convert "$img" -crop "${IW}x${IH}+${IX}+${IY}" +repage -fill white +opaque black \
   -format '%[fx:mean<0.5]' info: 2>/dev/null)
 check_eq "the icon is not a black box" 0 "$black"
