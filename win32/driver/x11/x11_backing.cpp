@@ -112,7 +112,7 @@ bool X11Backing::attach_shared_memory(size_t bytes) {
   return true;
 }
 
-bool X11Backing::resize(int32_t width, int32_t height) {
+void X11Backing::resize(int32_t width, int32_t height) {
   release();
   xcb_connection_t* c = transport_->connection;
   pixmap_ = xcb_generate_id(c);
@@ -124,7 +124,6 @@ bool X11Backing::resize(int32_t width, int32_t height) {
     // this connection uses plain requests.
     transport_->shm = false;
   }
-  return true;
 }
 
 void X11Backing::upload_shared(const PixelView& pixels, const ScreenRect& area) {

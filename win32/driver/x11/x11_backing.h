@@ -48,7 +48,7 @@ class X11Backing {
   bool has_image() const { return pixmap_ != XCB_NONE; }
 
  private:
-  bool resize(int32_t width, int32_t height);
+  void resize(int32_t width, int32_t height);
   bool attach_shared_memory(size_t bytes);
   void release_shared_memory();
   void release();
