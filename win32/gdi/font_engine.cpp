@@ -7,7 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "gdi/utf16.h"
+#include "core/utf.h"
 
 namespace win32::gdi {
 namespace {

@@ -1,6 +1,6 @@
 #include "gdi/text_prefix.h"
 
-#include "gdi/utf16.h"
+#include "core/utf.h"
 
 namespace win32::gdi {
 

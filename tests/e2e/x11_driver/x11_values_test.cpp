@@ -90,14 +90,6 @@ TEST(X11WmHints, WmClassIsInstanceThenClassEachTerminated) {
   EXPECT_EQ(wm_class_value("vistrel", "Brivane.ScreenshotTool"), std::string("vistrel\0Brivane.ScreenshotTool\0", 31));
 }
 
-TEST(X11Text, Utf8EncodesEveryPlaneAndReplacesLoneSurrogates) {
-  EXPECT_EQ(utf16_to_utf8(u"Vistrel Settings"), "Vistrel Settings");
-  EXPECT_EQ(utf16_to_utf8(u"\u00e9\u20ac"), "\xc3\xa9\xe2\x82\xac");
-  EXPECT_EQ(utf16_to_utf8(u"\U0001F600"), "\xf0\x9f\x98\x80");
-  EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xD800)) + u"a"), "\xef\xbf\xbd" "a");
-  EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xDC00))), "\xef\xbf\xbd");
-}
-
 TEST(X11Text, Latin1KeepsLatin1AndMarksTheRest) {
   EXPECT_EQ(utf16_to_latin1(u"caf\u00e9 \u20ac"), "caf\xe9 ?");
   EXPECT_EQ(utf16_to_latin1(u"\U0001F600"), "?");

@@ -62,7 +62,7 @@ bool same_pixmaps(const std::vector<SniPixmap>& a, const std::vector<SniPixmap>&
 }
 
 std::string title_of(const SniService::Item& item) {
-  return item.tooltip.empty() ? tray_program_class() : tray_utf8(item.tooltip);
+  return item.tooltip.empty() ? tray_program_class() : utf8_of(item.tooltip);
 }
 
 int get_string(sd_bus* bus, const char*, const char*, const char* property, sd_bus_message* reply, void* userdata,

@@ -122,7 +122,7 @@ XembedIcon::~XembedIcon() {
 }
 
 void XembedIcon::set_name_properties() {
-  const std::string name = tooltip_.empty() ? tray_program_class() : tray_utf8(tooltip_);
+  const std::string name = tooltip_.empty() ? tray_program_class() : utf8_of(tooltip_);
   xcb_connection_t* c = context_.connection;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_.id(), context_.atoms.net_wm_name,
                       context_.atoms.utf8_string, 8, static_cast<uint32_t>(name.size()), name.data());
@@ -193,7 +193,7 @@ void XembedIcon::show_tooltip() {
   XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
       c, xcb_translate_coordinates(c, window_.id(), context_.screen->root, 0, 0), nullptr));
   if (!at) return;
-  tooltip_window_.show(tray_utf8(tooltip_), ScreenRect{at->dst_x, at->dst_y, at->dst_x + width_, at->dst_y + height_});
+  tooltip_window_.show(utf8_of(tooltip_), ScreenRect{at->dst_x, at->dst_y, at->dst_x + width_, at->dst_y + height_});
 }
 
 int XembedIcon::next_timeout_ms(uint64_t now) const {

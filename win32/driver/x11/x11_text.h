@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf.h"
+
 namespace win32 {
 
-// A lone surrogate becomes U+FFFD rather than ill-formed UTF-8.
-std::string utf16_to_utf8(std::u16string_view text);
 // Characters outside Latin-1 become '?', which old window managers show as such.
 std::string utf16_to_latin1(std::u16string_view text);
 

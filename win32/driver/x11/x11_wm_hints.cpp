@@ -84,7 +84,7 @@ std::string resource_instance_name() {
 }
 
 void set_window_title(xcb_connection_t* c, const X11Atoms& atoms, xcb_window_t w, const std::u16string& title) {
-  std::string utf8 = utf16_to_utf8(title), latin1 = utf16_to_latin1(title);
+  std::string utf8 = utf8_of(title), latin1 = utf16_to_latin1(title);
   set_string(c, w, atoms.NET_WM_NAME, atoms.UTF8_STRING, utf8);
   set_string(c, w, atoms.NET_WM_ICON_NAME, atoms.UTF8_STRING, utf8);
   set_string(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, latin1);
