@@ -147,7 +147,8 @@ TEST_P(MainWindowClick, ReachesOnClickInTruncatedLogicalPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Conversion, MainWindowClick,
                          testing::Values(ClickCase{96, {37, 411}, {37, 411}}, ClickCase{120, {101, 101}, {80, 80}},
-                                         ClickCase{144, {149, 76}, {99, 50}}, ClickCase{168, {874, 701}, {499, 400}}));
+                                         ClickCase{144, {149, 76}, {99, 50}}, ClickCase{168, {874, 701}, {499, 400}}),
+                         [](const auto& info) { return "dpi" + std::to_string(info.param.dpi); });
 
 TEST(MainWindow, ReleaseCoordinatesAreSignedWords) {
   // A release outside the client area (the button pressed inside, the pointer dragged
