@@ -85,6 +85,13 @@ def menu_enter(): return u8(14) + u8(7)
 
 
 def wm(main, action): return u8(17) + u8(1 if main else 0) + u8(action)   # 0 close, 1 minimise, 2 restore
+
+
+# Destroys the settings window (or, with control=0..4, one of its controls) behind the program's back.
+def destroy_settings(control=None):
+    if control is None:
+        return u8(17) + u8(0) + u8(3) + u8(1)
+    return u8(17) + u8(0) + u8(3) + u8(0) + u8(3) + u8(control)
 def show_window(main_target_byte, command_): return u8(18) + u8(main_target_byte) + u8(command_)
 def show_settings(): return u8(19)
 
@@ -161,6 +168,8 @@ SEEDS = {
     'small_screen_negative_offsets': setup(screen=1) + click(6) + wm(False, 0) + click_raw(-100, 600),
     'tiny_screen_240dpi_minimised_start': setup(screen=2, dpi=5, show=6) + tray(2) + click(0) + click(5),
     'hidden_start_then_open': setup(show=0) + open_menu() + menu_choose(0) + click(1),
+    'settings_destroyed_behind_its_back': setup() + show_settings() + destroy_settings(2) + click_check_box(2) +
+    destroy_settings() + show_settings() + click(6) + open_menu() + menu_choose(1) + send(settings_target(), 0x0010),
     'repaint_and_sizes': setup(dpi=3) + geometry_invalidate() + u8(24) + u8(0) + u8(1) +
     u8(24) + u8(0) + u8(2) + i16(10) + i16(10) + i16(-20) + i16(300) + u32(0),
 }

@@ -298,10 +298,18 @@ void Run::key_input() {
 void Run::window_manager_action() {
   HWND target = in_.flag() ? app_.main() : app_.settings();
   if (!target || !IsWindow(target)) return;
-  switch (in_.u8() % 3) {
+  switch (in_.u8() % 4) {
     case 0: close_box(target); break;
     case 1: minimize_by_wm(target); break;
-    default: restore_by_wm(target); break;
+    case 2: restore_by_wm(target); break;
+    default: {
+      // A window of the program destroyed behind its back: the application keeps the
+      // handle, stale from now on, and must go on working with it (the settings window is
+      // never created again, the main window's WM_DESTROY destroys it a second time).
+      HWND victim = in_.flag() ? target : pick_window_of_program();
+      if (victim && IsWindow(victim)) FUZZ_CHECK(DestroyWindow(victim), "DestroyWindow refused a live window");
+      break;
+    }
   }
 }
 
