@@ -22,8 +22,6 @@ struct ScreenChoice {
 constexpr ScreenChoice screens[] = {{1920, 1080}, {640, 480}, {401, 300}, {2560, 1440}};
 constexpr int dpis[] = {96, 120, 144, 168, 72, 240};
 
-const WCHAR foreign_class_name[] = u"Fuzz.Foreign";
-
 }  // namespace
 
 bool tracing() {

@@ -31,6 +31,9 @@ Setup read_setup(ByteReader& in);
 // what an input does.
 bool tracing();
 
+// The class of the top-level windows that the fuzzer makes and destroys itself.
+inline constexpr WCHAR foreign_class_name[] = u"Fuzz.Foreign";
+
 // How a run ended, as far as the harness is concerned.
 enum class RunEnd : uint8_t {
   exited,         // through the tray menu's "Exit" at the end of the input

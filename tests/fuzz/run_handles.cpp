@@ -266,7 +266,7 @@ void Run::own_objects() {
     HWND owner = in_.flag() ? app_.main() : nullptr;
     const DWORD style = in_.flag() ? WS_OVERLAPPEDWINDOW : WS_POPUP;
     const RECT place{in_.i16(), in_.i16(), in_.u8(), in_.u8()};
-    window = CreateWindowExW(0, u"Fuzz.Foreign", text.c_str(), style, place.left, place.top, place.right,
+    window = CreateWindowExW(0, foreign_class_name, text.c_str(), style, place.left, place.top, place.right,
                              place.bottom, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window) {
       FUZZ_CHECK(!pool_.is_stale(bits_of(window)), "a new window was handed a stale handle's value");
