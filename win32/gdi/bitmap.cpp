@@ -5,6 +5,7 @@
 
 #include "gdi/gdi_objects.h"
 #include "gdi/gdi_trace.h"
+#include "gdi/idle_memory.h"
 
 namespace win32::gdi {
 namespace {
@@ -32,6 +33,14 @@ cairo_surface_t* pooled_image(int width, int height) {
 }
 
 }  // namespace
+
+bool release_pooled_images() {
+  std::vector<cairo_surface_t*>& images = pool();
+  if (images.empty()) return false;
+  for (cairo_surface_t* image : images) cairo_surface_destroy(image);
+  images.clear();
+  return true;
+}
 
 Bitmap::~Bitmap() {
   if (!surface) return;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "gdi/idle_memory.h"
 #include "user/layer_driver.h"
 #include "user/painting.h"
 #include "user/user_state.h"
@@ -202,6 +203,7 @@ Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, W
     if (!driver) return wait == Wait::no ? Fetch::none : Fetch::error;
     if (wait == Wait::no || (wait == Wait::once && waited)) return Fetch::none;
     present_all_pending();
+    gdi::release_idle_memory();
     waited = true;
     if (!driver->wait_events()) {
       q.display_lost = true;
