@@ -71,6 +71,9 @@ Engine& engine() {
   // Immortal like the object tables: fonts may be used until the process ends.
   static Engine* instance = [] {
     auto* e = new Engine();
+    // pango loads fontconfig's configuration on a thread of its own while the first face
+    // lookup below would load it again on this one; loaded here first, it is parsed once.
+    FcInit();
     e->map = pango_cairo_font_map_new();
     e->gray = make_context(e->map, CAIRO_ANTIALIAS_GRAY);
     e->aliased = make_context(e->map, CAIRO_ANTIALIAS_NONE);
