@@ -164,6 +164,8 @@ void X11Backing::present(const PixelView& pixels, const ScreenRect& dirty) {
     area = {0, 0, pixels.width, pixels.height};
   }
   if (area.width() <= 0 || area.height() <= 0) return;
+  if (transport_->shm && segment_ == XCB_NONE && !attach_shared_memory(size_t(width_) * size_t(height_) * 4))
+    transport_->shm = false;
   if (segment_ != XCB_NONE)
     upload_shared(pixels, area);
   else
@@ -171,6 +173,11 @@ void X11Backing::present(const PixelView& pixels, const ScreenRect& dirty) {
   xcb_copy_area(transport_->connection, pixmap_, window_, transport_->gc, int16_t(area.left), int16_t(area.top),
                 int16_t(area.left), int16_t(area.top), uint16_t(area.width()), uint16_t(area.height()));
   xcb_flush(transport_->connection);
+}
+
+void X11Backing::release_idle_memory() {
+  release_shared_memory();
+  band_ = std::vector<uint32_t>();
 }
 
 void X11Backing::redraw(const ScreenRect& area) {

@@ -86,6 +86,8 @@ bool X11Driver::wait_events() {
     bool delivered = drain_events();
     if (!check_connection()) return false;
     if (delivered) return true;
+    for (auto& [id, s] : surfaces_)
+      if (s->backing) s->backing->release_idle_memory();
     xcb_flush(c);
     pollfd fds[3] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
