@@ -243,7 +243,8 @@ TEST(SettingsWindow, ACheckBoxTogglesAndNothingElseHappens) {
   EXPECT_EQ(app.settings_asked, 1);
 }
 
-enum class HideBy { done_button, close_box, cancel_command };
+// Alt+F4 arrives while the check box just clicked has the focus, and still closes the window.
+enum class HideBy { done_button, close_box, alt_f4, cancel_command };
 
 struct HideCase {
   const char* name;
@@ -281,6 +282,9 @@ TEST_P(SettingsWindowHide, HidesAndShowsAgainWithItsCheckMarksRecentred) {
           case HideBy::close_box:
             t::close_box(settings);
             break;
+          case HideBy::alt_f4:
+            t::alt_f4();
+            break;
           case HideBy::cancel_command:
             PostMessageW(settings, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             break;
@@ -314,32 +318,9 @@ TEST_P(SettingsWindowHide, HidesAndShowsAgainWithItsCheckMarksRecentred) {
 INSTANTIATE_TEST_SUITE_P(Ways, SettingsWindowHide,
                          testing::Values(HideCase{"DoneButton", HideBy::done_button},
                                          HideCase{"CloseBox", HideBy::close_box},
+                                         HideCase{"AltF4", HideBy::alt_f4},
                                          HideCase{"CancelCommand", HideBy::cancel_command}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SettingsWindow, AltF4HidesIt) {
-  Session session;
-  ProbeApp app;
-  HWND settings = nullptr;
-  bool hidden = false;
-  bool alive = false;
-  bool main_visible = false;
-  open_settings_from_tray(session);
-  session.then([&] {
-        settings = app.settings();
-        t::alt_f4();
-      })
-      .then([&] {
-        hidden = IsWindowVisible(settings) == FALSE;
-        alive = IsWindow(settings) != FALSE;
-        main_visible = IsWindowVisible(app.main()) != FALSE;
-      });
-  exit_through_tray_menu(session);
-  EXPECT_EQ(run_app(session, app), 0);
-  EXPECT_TRUE(hidden);
-  EXPECT_TRUE(alive);
-  EXPECT_TRUE(main_visible);
-}
 
 TEST(SettingsWindow, EscapeAndEnterHaveNoDialogMeaning) {
   Session session;
