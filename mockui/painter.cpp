@@ -31,7 +31,7 @@ void Painter::fill_round_rect(const LogicalRect& rect, int corner, COLORREF fill
   DeleteObject(pen);
 }
 
-void Painter::draw_text(const std::u16string& text, const LogicalRect& rect, int size, COLORREF colour, int weight,
+void Painter::draw_text(const WideString& text, const LogicalRect& rect, int size, COLORREF colour, int weight,
                         UINT format) const {
   RECT box{to_device(rect.left), to_device(rect.top), to_device(rect.right), to_device(rect.bottom)};
   HFONT font = CreateFontW(-to_device(size), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

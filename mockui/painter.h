@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include "wide_string.h"
 
 namespace mockui {
 
@@ -30,7 +30,7 @@ struct Painter {
   void fill_round_rect(const LogicalRect& rect, int corner, COLORREF fill, COLORREF border) const;
 
   // One line of text in the "Segoe UI" face; `size` is the character height.
-  void draw_text(const std::u16string& text, const LogicalRect& rect, int size, COLORREF colour, int weight,
+  void draw_text(const WideString& text, const LogicalRect& rect, int size, COLORREF colour, int weight,
                  UINT format) const;
 };
 

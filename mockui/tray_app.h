@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "painter.h"
+#include "wide_string.h"
 
 namespace mockui {
-
-// Strings are kept in the platform's own wide character type, so that their c_str() is an
-// LPCWSTR on every system the framework builds for.
-using WideString = std::basic_string<WCHAR>;
-using WideStringList = std::vector<WideString>;
 
 constexpr UINT WM_TRAYICON = WM_APP + 42;
 constexpr UINT ID_TRAY_OPEN = 1001;
