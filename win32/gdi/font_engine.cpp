@@ -1,6 +1,7 @@
 #include "gdi/font_engine.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,9 +72,6 @@ Engine& engine() {
   // Immortal like the object tables: fonts may be used until the process ends.
   static Engine* instance = [] {
     auto* e = new Engine();
-    // pango loads fontconfig's configuration on a thread of its own while the first face
-    // lookup below would load it again on this one; loaded here first, it is parsed once.
-    FcInit();
     e->map = pango_cairo_font_map_new();
     e->gray = make_context(e->map, CAIRO_ANTIALIAS_GRAY);
     e->aliased = make_context(e->map, CAIRO_ANTIALIAS_NONE);
@@ -88,10 +86,11 @@ std::string lower(std::string s) {
 }
 
 bool installed(const std::string& family) {
+  FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(engine().map));
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcFontSet* set = FcFontList(config, pattern, objects);
   bool found = set && set->nfont > 0;
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
@@ -116,6 +115,8 @@ void describe(ResolvedFont& font, PangoContext* context) {
 int default_em_pixels() { return (8 * screen_dpi() + 36) / 72; }
 
 }  // namespace
+
+void prepare_font_engine() { engine(); }
 
 std::string family_for_face(const std::u16string& face) {
   Engine& e = engine();
@@ -198,7 +199,13 @@ const ResolvedFont& font_of(DeviceContext& dc) {
 
 }  // namespace win32::gdi
 
-#if defined(__SANITIZE_ADDRESS__)
+// gcc says it builds with AddressSanitizer through a macro, clang through a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define W32_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(W32_ADDRESS_SANITIZER)
 // fontconfig links a pattern to its elements by an offset from the pattern rather than a
 // pointer, so a leak checker takes every pattern that pango caches for as long as the
 // process lives for lost memory.
