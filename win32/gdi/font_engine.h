@@ -35,6 +35,11 @@ struct ResolvedFont {
   }
 };
 
+// Makes the font map, and with it starts fontconfig loading its configuration, which pango
+// does on a thread of its own; called for the screen DC, which a program asks for before it
+// creates its windows, so that the loading overlaps their creation instead of the first text.
+void prepare_font_engine();
+
 // The family that a face name is drawn in: the face itself when fontconfig has it, else the
 // first installed entry of the substitution list; empty when none is installed (fontconfig
 // then picks its default sans).

@@ -1,10 +1,12 @@
 #include "gdi/window_dc.h"
 
+#include "gdi/font_engine.h"
 #include "gdi/gdi_objects.h"
 
 namespace win32::gdi {
 
 HDC create_window_dc(HWND hwnd, const WindowTarget& target) {
+  if (!target.surface) prepare_font_engine();
   auto dc = std::make_unique<DeviceContext>();
   dc->kind = target.surface ? DcKind::window : DcKind::screen;
   dc->hwnd = hwnd;
