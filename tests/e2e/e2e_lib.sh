@@ -165,16 +165,29 @@ app_messages() {
     "$E2E_TMP/app.err"
 }
 
-# e2e_find_window CLASS: the shown, managed window of that class, waiting for it.
-e2e_find_window() {
-  local id=""
+# wait_first COMMAND...: waits up to ten seconds for the command to print something and
+# prints its first line (nothing if it never does).
+wait_first() {
+  local out=""
   for _ in $(seq 200); do
-    id=$(managed_windows "$1" | head -1)
-    [ -n "$id" ] && break
+    out=$("$@" | head -1)
+    [ -n "$out" ] && break
     sleep 0.05
   done
-  echo "$id"
+  echo "$out"
 }
+
+# wait_none COMMAND...: waits up to ten seconds for the command to print nothing.
+wait_none() {
+  for _ in $(seq 200); do
+    [ -z "$("$@")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# e2e_find_window CLASS: the shown, managed window of that class, waiting for it.
+e2e_find_window() { wait_first managed_windows "$1"; }
 
 # is_withdrawn WINDOW: unmapped and gone from the window manager's list (hidden, not iconic).
 is_withdrawn() {

@@ -116,23 +116,8 @@ tray_icons() {
 }
 
 # tray_wait_icon INSTANCE: waits for a docked icon and prints its window.
-tray_wait_icon() {
-  local w=""
-  for _ in $(seq 200); do
-    w=$(tray_icons "$1" | head -1)
-    [ -n "$w" ] && break
-    sleep 0.05
-  done
-  echo "$w"
-}
-
-tray_wait_no_icon() {
-  for _ in $(seq 200); do
-    [ -z "$(tray_icons "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+tray_wait_icon() { wait_first tray_icons "$1"; }
+tray_wait_no_icon() { wait_none tray_icons "$1"; }
 
 # typed_windows TYPE: viewable top-level override-redirect windows of that
 # _NET_WM_WINDOW_TYPE suffix (TOOLTIP, POPUP_MENU).
@@ -145,23 +130,8 @@ typed_windows() {
   done
 }
 
-wait_typed_window() {
-  local w=""
-  for _ in $(seq 200); do
-    w=$(typed_windows "$1" | head -1)
-    [ -n "$w" ] && break
-    sleep 0.05
-  done
-  echo "$w"
-}
-
-wait_no_typed_window() {
-  for _ in $(seq 200); do
-    [ -z "$(typed_windows "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_typed_window() { wait_first typed_windows "$1"; }
+wait_no_typed_window() { wait_none typed_windows "$1"; }
 
 # net_wm_name WINDOW: the window's _NET_WM_NAME text.
 net_wm_name() {
