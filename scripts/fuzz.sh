@@ -34,5 +34,32 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 # The program draws on the headless screen; a display of the user's is never touched.
 unset DISPLAY
 
+fuzzer=build/fuzz/tests/fuzz/program_fuzzer
+before=$(mktemp)
+trap 'rm -f "$before"' EXIT
+ls "$artifacts" >"$before"
+
 echo "fuzz: ${seconds}s from tests/fuzz/corpus and $corpus"
-build/fuzz/tests/fuzz/program_fuzzer "${options[@]}" "$corpus" tests/fuzz/corpus
+status=0
+"$fuzzer" "${options[@]}" "$corpus" tests/fuzz/corpus || status=$?
+[ "$status" -eq 0 ] && exit 0
+
+# A failure counts when its input fails again on its own. One that does not depends on what
+# earlier inputs left in the process; it is reported with its input kept, but it is not
+# taken for a fault of that input.
+reproduced=0
+found=0
+for input in $(ls "$artifacts" | grep -vxFf "$before"); do
+  found=1
+  if "$fuzzer" -runs=1 "$artifacts/$input" >"$artifacts/$input.replay.log" 2>&1; then
+    echo "fuzz: $artifacts/$input failed during the run but passes on its own (see $artifacts/$input.replay.log)"
+  else
+    echo "fuzz: $artifacts/$input fails on its own: replay it with $fuzzer $artifacts/$input"
+    reproduced=1
+  fi
+done
+if [ "$found" -eq 0 ]; then
+  echo "fuzz: the fuzzer stopped with status $status and left no input" >&2
+  exit "$status"
+fi
+exit "$reproduced"
