@@ -89,7 +89,6 @@ struct UserState {
   HandleTable<Window> windows{ObjectKind::window};
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::vector<HWND> top_levels;  // creation order
-  ATOM next_atom = 0xC000;
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;

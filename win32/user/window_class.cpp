@@ -55,6 +55,23 @@ std::shared_ptr<WindowClass> find_class(LPCWSTR name) {
 
 void unregister_all_classes() { user_state().classes.clear(); }
 
+namespace {
+
+ATOM free_class_atom(const UserState& state) {
+  // An unregistered class gives its atom back, as in the platform's atom table, so a
+  // program that registers and unregisters classes as long as it runs never runs out.
+  constexpr uint32_t first_class_atom = 0xC000;
+  constexpr uint32_t end_class_atoms = 0x10000;
+  for (uint32_t atom = first_class_atom; atom < end_class_atoms; ++atom) {
+    const bool taken = std::any_of(state.classes.begin(), state.classes.end(),
+                                   [&](const auto& c) { return c->atom == atom; });
+    if (!taken) return ATOM(atom);
+  }
+  return 0;
+}
+
+}  // namespace
+
 }  // namespace win32
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
@@ -73,13 +90,14 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
       return 0;
     }
   }
-  if (state.next_atom == 0xFFFF) {
+  const ATOM atom = free_class_atom(state);
+  if (!atom) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   auto c = std::make_shared<WindowClass>();
   c->name = std::move(name);
-  c->atom = state.next_atom++;
+  c->atom = atom;
   c->style = wc->style;
   c->proc = wc->lpfnWndProc;
   c->class_extra = wc->cbClsExtra;

@@ -245,6 +245,25 @@ TEST_F(CreateWindowTest, UnregisterClassWaitsForItsWindows) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_DOES_NOT_EXIST));
 }
 
+TEST_F(CreateWindowTest, AnUnregisteredClassGivesItsAtomBack) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"vistrel.Cycled";
+  // More cycles than there are class atoms: each registration must find one free.
+  for (int cycle = 0; cycle < 20000; ++cycle) {
+    const ATOM atom = RegisterClassExW(&wc);
+    ASSERT_NE(atom, 0) << "cycle " << cycle;
+    ASSERT_GE(atom, 0xC000);
+    ASSERT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr)) << "cycle " << cycle;
+  }
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(hwnd, nullptr);
+  DestroyWindow(hwnd);
+  EXPECT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr));
+}
+
 TEST_F(CreateWindowTest, BuiltInClassesNeedNoRegistration) {
   HWND parent = create_top();
   for (const WCHAR* name : {u"BUTTON", u"Static", u"button"}) {
