@@ -47,3 +47,7 @@ faults_click_changes_pixels() {
   done
   return 1
 }
+
+# viewable_main_windows: the program's mapped main windows, whether or not a window manager
+# manages them.
+viewable_main_windows() { xdotool search --onlyvisible --class '^Brivane\.ScreenshotTool$' 2>/dev/null; }

@@ -14,12 +14,7 @@ tray_start_trayer
 
 e2e_start_app "$binary"
 # Without a window manager there is no client list: look for the viewable window itself.
-W=""
-for _ in $(seq 200); do
-  W=$(xdotool search --onlyvisible --class '^Brivane\.ScreenshotTool$' 2>/dev/null | head -1)
-  [ -n "$W" ] && break
-  sleep 0.05
-done
+W=$(wait_first viewable_main_windows)
 [ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
 ok "the main window is mapped without a window manager"
 win_geometry "$W"

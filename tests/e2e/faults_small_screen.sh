@@ -13,12 +13,7 @@ e2e_start_display 96 640x480
 tray_start_trayer
 
 e2e_start_app "$binary"
-W=""
-for _ in $(seq 200); do
-  W=$(xdotool search --onlyvisible --class '^Brivane\.ScreenshotTool$' 2>/dev/null | head -1)
-  [ -n "$W" ] && break
-  sleep 0.05
-done
+W=$(wait_first viewable_main_windows)
 [ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
 win_geometry "$W"
 check_eq "client width" 500 "$WIN_W"
