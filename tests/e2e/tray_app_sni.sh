@@ -25,10 +25,7 @@ service=$(sed -n 's/^registered //p' "$log" | tail -1)
 check_eq "the item's bus name" "org.kde.StatusNotifierItem-$E2E_APP_PID-1" "$service"
 check_eq "not docked in the tray as well" "" "$(tray_icons vistrel)"
 
-prop() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "$service" /StatusNotifierItem \
-    org.kde.StatusNotifierItem "$1" 2>&1
-}
+prop() { sni_property "$service" "$1"; }
 check_eq "Id" 's "vistrel"' "$(prop Id)"
 check_eq "Title" 's "Vistrel"' "$(prop Title)"
 check_eq "Category" 's "ApplicationStatus"' "$(prop Category)"

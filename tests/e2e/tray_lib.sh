@@ -200,3 +200,10 @@ wait_colours() {
   done
   echo "${n:-0}"
 }
+
+# sni_property SERVICE NAME: a property of the status-notifier item SERVICE exports, as
+# busctl prints it.
+sni_property() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "$1" /StatusNotifierItem \
+    org.kde.StatusNotifierItem "$2" 2>&1
+}

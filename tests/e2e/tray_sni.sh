@@ -30,10 +30,7 @@ service=$(sed -n 's/^registered //p' "$log" | tail -1)
 check_eq "the item's bus name" "org.kde.StatusNotifierItem-$PROBE_PID-1" "$service"
 check_eq "no XEmbed icon while a host shows the item" "" "$(tray_icons tray_probe)"
 
-prop() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "$service" /StatusNotifierItem \
-    org.kde.StatusNotifierItem "$1" 2>&1
-}
+prop() { sni_property "$service" "$1"; }
 check_eq "Category" 's "ApplicationStatus"' "$(prop Category)"
 check_eq "Id" 's "tray_probe"' "$(prop Id)"
 check_eq "Title" 's "Vistrel"' "$(prop Title)"

@@ -99,6 +99,9 @@ class X11Driver final : public Driver {
   // Event handling; each answers whether something reached the sink.
   bool drain_events();
   bool dispatch(const xcb_generic_event_t* event);
+  // The surface a pointer event belongs to (the grabbing menu first) and its point there.
+  Surface* pointer_target(xcb_window_t window, int16_t event_x, int16_t event_y, int16_t root_x, int16_t root_y,
+                          ScreenPoint& local, ScreenPoint& screen);
   bool on_button(const xcb_button_press_event_t* e, bool pressed);
   bool on_motion(const xcb_motion_notify_event_t* e);
   bool on_key(const xcb_key_press_event_t* e, bool pressed);

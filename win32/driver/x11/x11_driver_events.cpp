@@ -202,6 +202,19 @@ bool X11Driver::dispatch(const xcb_generic_event_t* event) {
   }
 }
 
+X11Driver::Surface* X11Driver::pointer_target(xcb_window_t window, int16_t event_x, int16_t event_y, int16_t root_x,
+                                              int16_t root_y, ScreenPoint& local, ScreenPoint& screen) {
+  Surface* popup = grabbing_popup();
+  Surface* s = popup ? popup : find_window(window);
+  screen = {root_x, root_y};
+  local = {event_x, event_y};
+  // Under the grab a press elsewhere still belongs to the menu, in the menu's coordinates,
+  // so that the layer can tell it lies outside and close the menu.
+  if (popup && window != popup->window)
+    local = {screen.x - popup->params.client.left, screen.y - popup->params.client.top};
+  return s;
+}
+
 bool X11Driver::on_button(const xcb_button_press_event_t* e, bool pressed) {
   MouseButton button;
   switch (e->detail) {
@@ -217,27 +230,17 @@ bool X11Driver::on_button(const xcb_button_press_event_t* e, bool pressed) {
     default:
       return false;  // wheel steps and extra buttons mean nothing to the layer
   }
-  Surface* popup = grabbing_popup();
-  Surface* s = popup ? popup : find_window(e->event);
+  ScreenPoint local, screen;
+  Surface* s = pointer_target(e->event, e->event_x, e->event_y, e->root_x, e->root_y, local, screen);
   if (!s || !sink_) return false;
-  ScreenPoint screen{e->root_x, e->root_y};
-  ScreenPoint local{e->event_x, e->event_y};
-  // Under the grab a press elsewhere still belongs to the menu, in the menu's coordinates,
-  // so that the layer can tell it lies outside and close the menu.
-  if (popup && e->event != popup->window)
-    local = {screen.x - popup->params.client.left, screen.y - popup->params.client.top};
   sink_->input_button(s->id, local, screen, button, pressed, e->time);
   return true;
 }
 
 bool X11Driver::on_motion(const xcb_motion_notify_event_t* e) {
-  Surface* popup = grabbing_popup();
-  Surface* s = popup ? popup : find_window(e->event);
+  ScreenPoint local, screen;
+  Surface* s = pointer_target(e->event, e->event_x, e->event_y, e->root_x, e->root_y, local, screen);
   if (!s || !sink_) return false;
-  ScreenPoint screen{e->root_x, e->root_y};
-  ScreenPoint local{e->event_x, e->event_y};
-  if (popup && e->event != popup->window)
-    local = {screen.x - popup->params.client.left, screen.y - popup->params.client.top};
   sink_->input_motion(s->id, local, screen, e->time);
   return true;
 }
