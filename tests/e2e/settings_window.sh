@@ -26,6 +26,7 @@ open_settings() {
 open_settings
 if [ -z "$S" ]; then
   fail "the header's settings button opens the settings window"
+  shot no-settings >/dev/null
   cat "$E2E_TMP/app.err"
   e2e_finish
 fi
@@ -80,7 +81,7 @@ check_eq "clicking the second check box checks it" "$checked" "$(mark "$img" 1)"
 check_eq "the first stays clear" "$unchecked" "$(mark "$img" 0)"
 
 xdotool mousemove --sync $((set_x + 334)) $((set_y + 236)) click 1
-e2e_wait_withdrawn "$S" && ok "Done hides the settings window" || fail "Done hides the settings window"
+e2e_wait_withdrawn "$S" && ok "Done hides the settings window" || { fail "Done hides the settings window"; shot not-hidden >/dev/null; }
 xwininfo -id "$W" | grep -q 'IsViewable' && ok "the main window stays" || fail "the main window stays"
 kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program still runs" || fail "the program still runs"
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -467,6 +468,43 @@ TEST_F(X11DriverTest, WakeEndsAWaitWithNothingToRead) {
   driver->poll_events();
   driver->wake();
   EXPECT_TRUE(driver->wait_events());
+}
+
+// Giving back idle memory waits for the server, so an event can be read off the socket
+// while the driver is about to sleep. The observer holds the server until the wait is
+// inside that round trip, so the event lands just before the server's answer.
+TEST_F(X11DriverTest, AnEventReadWhileIdleMemoryIsGivenBackEndsTheWait) {
+  SurfaceId id = driver->create_surface(top_level(100, 100, 300, 200, u"Idle"));
+  show_and_wait(id);
+  xcb_window_t w = driver->window_of(id);
+  std::vector<uint32_t> image = pattern(300, 200, 5);
+  driver->present(id, {image.data(), 300, 200, 300 * 4}, {0, 0, 300, 200});
+  driver->poll_events();
+  sink.events.clear();
+
+  xcb_connection_t* c = observer.connection();
+  xcb_grab_server(c);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  auto wait = std::async(std::launch::async, [&] { return driver->wait_events(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xcb_button_press_event_t press{};
+  press.response_type = XCB_BUTTON_PRESS;
+  press.detail = XCB_BUTTON_INDEX_1;
+  press.root = observer.root();
+  press.event = w;
+  press.event_x = 12;
+  press.event_y = 34;
+  press.same_screen = 1;
+  xcb_send_event(c, 0, w, XCB_EVENT_MASK_BUTTON_PRESS, reinterpret_cast<const char*>(&press));
+  xcb_ungrab_server(c);
+  observer.flush();
+
+  bool ended = wait.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!ended) driver->wake();
+  EXPECT_TRUE(wait.get());
+  EXPECT_TRUE(ended) << "the driver slept with the press already read";
+  ASSERT_EQ(sink.count(Recorded::button), 1);
+  EXPECT_EQ(sink.first(Recorded::button)->local.x, 12);
 }
 
 TEST_F(X11DriverTest, TheScreenIsTheMonitorAndTheDpiComesFromXftOrTheSize) {

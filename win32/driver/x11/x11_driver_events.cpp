@@ -89,6 +89,12 @@ bool X11Driver::wait_events() {
     for (auto& [id, s] : surfaces_)
       if (s->backing) s->backing->release_idle_memory();
     xcb_flush(c);
+    // Releasing waits for the server, and whatever event came in meanwhile has been read
+    // off the socket already: poll() would sleep on it until the next one arrived.
+    if (Event e{xcb_poll_for_queued_event(c)}) {
+      pending_events_.push_back(std::move(e));
+      continue;
+    }
     pollfd fds[3] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
     if (int fd = tray_->poll_fd(); fd >= 0) {
