@@ -43,6 +43,10 @@ bool release_pooled_images() {
 }
 
 Bitmap::~Bitmap() {
+  if (lent) {
+    tables().lent_images.erase(lent);
+    cairo_surface_destroy(lent);
+  }
   if (!surface) return;
   std::vector<cairo_surface_t*>& images = pool();
   // Only an image nobody else references may be handed to another bitmap.
@@ -72,7 +76,22 @@ std::unique_ptr<Bitmap> make_bitmap(int width, int height, bool monochrome) {
   return bitmap;
 }
 
+void take_back_lent(Bitmap& bitmap) {
+  if (!bitmap.lent) return;
+  cairo_surface_flush(bitmap.lent);
+  cairo_surface_flush(bitmap.surface);
+  const unsigned char* from = cairo_image_surface_get_data(bitmap.lent);
+  unsigned char* to = cairo_image_surface_get_data(bitmap.surface);
+  const int stride = cairo_image_surface_get_stride(bitmap.surface);
+  std::memcpy(to, from, size_t(stride) * size_t(bitmap.height()));
+  cairo_surface_mark_dirty(bitmap.surface);
+  tables().lent_images.erase(bitmap.lent);
+  cairo_surface_destroy(bitmap.lent);
+  bitmap.lent = nullptr;
+}
+
 cairo_surface_t* prepared_surface(Bitmap& bitmap) {
+  take_back_lent(bitmap);
   if (bitmap.fresh) {
     bitmap.fresh = false;
     cairo_surface_flush(bitmap.surface);
@@ -135,6 +154,36 @@ void report_once(bool& said, const char* message) {
   std::fprintf(stderr, "vistrel: %s\n", message);
 }
 
+// A repaint draws a whole window's picture into a bitmap and copies it onto the window in
+// one piece. Rather than copy, the bitmap's image becomes the window's and the bitmap holds
+// the window's old image, which gets the bitmap's pixels back only if anything looks at the
+// bitmap or the window again before the bitmap is deleted, as it normally is at once.
+bool lend_whole_image(DeviceContext& dst, HDC hdc, DeviceContext& src, cairo_surface_t* src_surface,
+                      cairo_surface_t* dst_surface, int width, int height) {
+  if (dst.kind != DcKind::window || !dst.target.exchange || src.kind != DcKind::memory) return false;
+  Bitmap* bitmap = find_bitmap(src.bitmap);
+  if (!bitmap || bitmap->monochrome || bitmap->lent || bitmap->surface != src_surface) return false;
+  if (width != bitmap->width() || height != bitmap->height() || width != cairo_image_surface_get_width(dst_surface) ||
+      height != cairo_image_surface_get_height(dst_surface) ||
+      cairo_image_surface_get_stride(src_surface) != cairo_image_surface_get_stride(dst_surface))
+    return false;
+  cairo_surface_t* window_image = dst.target.exchange(hdc, src_surface);
+  if (!window_image) return false;
+  cairo_surface_flush(src_surface);
+  // The bitmap's reference to its image now stands for the loan.
+  bitmap->lent = src_surface;
+  bitmap->surface = window_image;
+  tables().lent_images[src_surface] = src.bitmap;
+  dst.target.surface = src_surface;
+  // Both DCs' contexts draw on the images as they were.
+  for (DeviceContext* dc : {&dst, &src})
+    if (dc->cr) {
+      cairo_destroy(dc->cr);
+      dc->cr = nullptr;
+    }
+  return true;
+}
+
 BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1, DWORD rop) {
   DeviceContext* dst = find_dc(hdc);
   DeviceContext* src = find_dc(hdc_src);
@@ -189,6 +238,9 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   const int src_column = int(sox + left - shift_x);
   const int dst_row = int(doy + top);
   const int dst_column = int(dox + left);
+  if (src_row == 0 && src_column == 0 && dst_row == 0 && dst_column == 0 &&
+      lend_whole_image(*dst, hdc, *src, src_surface, dst_surface, width, height))
+    return TRUE;
   // Within one image the rows are walked against the direction of the move, so that no
   // source row is overwritten before it is read; memmove takes care of overlap in a row.
   const bool upward = src_surface == dst_surface && src_row < dst_row;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/handle_table.h"
 #include "gdi/window_dc.h"
@@ -70,6 +71,10 @@ struct Bitmap {
   // The default 1x1 bitmap of a memory DC belongs to that DC and dies with it.
   uint64_t default_of_dc = 0;
   uint64_t selected_in = 0;  // the memory DC that holds it, or 0
+  // Copied whole onto a window, a bitmap lends the window its image instead and takes the
+  // window's old one: `lent` is the image that holds this bitmap's pixels (a reference),
+  // and `surface` gets them back before anything reads or draws on either image.
+  cairo_surface_t* lent = nullptr;
   int width() const { return cairo_image_surface_get_width(surface); }
   int height() const { return cairo_image_surface_get_height(surface); }
   Bitmap() = default;
@@ -115,6 +120,8 @@ struct Tables {
   size_t stock_pens = 0;
   size_t stock_fonts = 0;
   size_t default_bitmaps = 0;
+  // Images lent to windows, and the bitmap each belongs to.
+  std::unordered_map<cairo_surface_t*, uint64_t> lent_images;
 };
 
 // The process's tables, with the stock objects made on first use.
@@ -135,6 +142,8 @@ cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_
 // The rectangle, in the DC's coordinates, that drawing may touch (GetClipBox's answer).
 RECT clip_box_of(const DeviceContext& dc);
 bool is_monochrome(const DeviceContext& dc);
+// Gives a bitmap its pixels back from the window it lent its image to.
+void take_back_lent(Bitmap& bitmap);
 // Finishes a drawing operation: a monochrome target is snapped back to black and white.
 void finish_drawing(DeviceContext& dc);
 

@@ -75,10 +75,17 @@ cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_
       Bitmap* bitmap = find_bitmap(dc.bitmap);
       return bitmap ? prepared_surface(*bitmap) : nullptr;
     }
-    case DcKind::window:
+    case DcKind::window: {
       *origin_x = dc.target.origin_x;
       *origin_y = dc.target.origin_y;
+      // Whatever is about to read or draw on a window's image, the bitmap that lent it
+      // takes its pixels back first.
+      auto& lent = tables().lent_images;
+      if (!lent.empty())
+        if (auto it = lent.find(dc.target.surface); it != lent.end())
+          if (Bitmap* owner = find_bitmap(it->second)) take_back_lent(*owner);
       return dc.target.surface;
+    }
     case DcKind::screen:
       return nullptr;
   }

@@ -13,6 +13,10 @@ struct WindowTarget {
   int origin_x = 0;                    // the window's client (0, 0) inside the surface
   int origin_y = 0;
   RECT clip{};                         // in the window's client coordinates
+  // Makes `replacement` the window's image in place of `surface`, when this DC is the only
+  // one drawing into it; answers the image given up, with the window's reference to it
+  // passed to the caller, or null when the window keeps its image.
+  cairo_surface_t* (*exchange)(HDC dc, cairo_surface_t* replacement) = nullptr;
 };
 
 // A DC for a window or for the whole screen (hwnd null, target.surface null: a DC that

@@ -75,6 +75,24 @@ void mark_unpresented(HWND hwnd, RECT client_rect) {
   if (!rect_empty(in_root)) root->unpresented = rect_union(root->unpresented, in_root);
 }
 
+std::map<uint64_t, cairo_surface_t*>& dc_images();
+
+// A window takes the image GDI offers in place of its own when the DC is the only thing
+// drawing into that image besides the window itself; see gdi::WindowTarget.
+cairo_surface_t* exchange_image(HDC dc, cairo_surface_t* replacement) {
+  auto it = dc_images().find(handle_value(dc));
+  if (it == dc_images().end()) return nullptr;
+  cairo_surface_t* image = it->second;
+  Window* root = peek_window(root_of(gdi::window_of_dc(dc)));
+  // Two references, the window's and this DC's: nothing else may see the image change.
+  if (!root || root->image.get() != image || cairo_surface_get_reference_count(image) != 2) return nullptr;
+  it->second = cairo_surface_reference(replacement);
+  cairo_surface_destroy(image);
+  root->image.release();
+  root->image.reset(cairo_surface_reference(replacement));
+  return image;
+}
+
 gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
   gdi::WindowTarget target;
   Window* root = peek_window(root_of(hwnd));
@@ -85,6 +103,7 @@ gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
   target.origin_x = origin.x;
   target.origin_y = origin.y;
   target.clip = rect_intersect(clip, visible_client(hwnd));
+  target.exchange = exchange_image;
   return target;
 }
 

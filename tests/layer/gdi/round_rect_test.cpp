@@ -106,4 +106,66 @@ TEST_F(RoundRectDrawing, CornersAreSmoothAndEdgesCrisp) {
   }
 }
 
+// Corners drawn over pixels seen before are copied from memory, so the same figure must
+// come out exactly the same over the same background, and blend with a different one as
+// if drawn afresh: its box's outermost pixel is always the background's.
+struct CornerCase {
+  int pen;  // 0: no pen
+  int corner;
+  bool hollow;
+};
+
+class RoundRectCorners : public GdiTest, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(RoundRectCorners, RepeatOverTheSameBackgroundAndBlendWithADifferentOne) {
+  const CornerCase c = GetParam();
+  GdiObject<HPEN> pen(c.pen ? CreatePen(PS_SOLID, c.pen, blue) : static_cast<HPEN>(GetStockObject(NULL_PEN)));
+  GdiObject<HBRUSH> brush(c.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(red));
+  auto draw_on = [&](COLORREF background) {
+    Canvas canvas(70, 60, background);
+    HGDIOBJ old_pen = SelectObject(canvas.dc(), pen.handle);
+    HGDIOBJ old_brush = SelectObject(canvas.dc(), brush.handle);
+    EXPECT_TRUE(RoundRect(canvas.dc(), 10, 10, 61, 50, c.corner, c.corner));
+    SelectObject(canvas.dc(), old_pen);
+    SelectObject(canvas.dc(), old_brush);
+    return canvas.pixels();
+  };
+  const COLORREF grey = RGB(90, 90, 90);
+  const auto first_white = draw_on(white);
+  const auto first_grey = draw_on(grey);
+  EXPECT_EQ(draw_on(white).rgb, first_white.rgb);
+  EXPECT_EQ(draw_on(grey).rgb, first_grey.rgb);
+  if (c.corner >= 8) {
+    for (auto [x, y] : {std::pair{10, 10}, {60, 10}, {10, 49}, {60, 49}}) {
+      EXPECT_EQ(first_white.at(x, y), win32::testing::rgb_of(white)) << x << "," << y;
+      EXPECT_EQ(first_grey.at(x, y), win32::testing::rgb_of(grey)) << x << "," << y;
+    }
+    EXPECT_NE(first_white.rgb, first_grey.rgb);
+  }
+}
+
+TEST_F(RoundRectDrawing, AFigurePastTheImagesEdgeDrawsTheSameEachTime) {
+  GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, blue));
+  GdiObject<HBRUSH> brush(CreateSolidBrush(red));
+  auto draw_once = [&] {
+    Canvas canvas(40, 30, white);
+    HGDIOBJ old_pen = SelectObject(canvas.dc(), pen.handle);
+    HGDIOBJ old_brush = SelectObject(canvas.dc(), brush.handle);
+    EXPECT_TRUE(RoundRect(canvas.dc(), -6, -4, 36, 34, 14, 14));
+    SelectObject(canvas.dc(), old_pen);
+    SelectObject(canvas.dc(), old_brush);
+    return canvas.pixels();
+  };
+  const auto first = draw_once();
+  EXPECT_EQ(draw_once().rgb, first.rgb);
+  EXPECT_EQ(first.at(20, 15), win32::testing::rgb_of(red));
+  EXPECT_EQ(first.at(34, 15), win32::testing::rgb_of(blue));
+  EXPECT_EQ(first.at(38, 15), win32::testing::rgb_of(white));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RoundRectCorners,
+                         ::testing::Values(CornerCase{1, 12, false}, CornerCase{2, 12, false}, CornerCase{3, 15, false},
+                                           CornerCase{0, 12, false}, CornerCase{1, 9, true}, CornerCase{2, 0, false},
+                                           CornerCase{4, 3, false}));
+
 }  // namespace

@@ -156,6 +156,55 @@ TEST_F(PaintingTest, TheClassBrushErasesAndWhatIsPaintedIsPresented) {
   DestroyWindow(hwnd);
 }
 
+// A bitmap copied whole onto a window hands the window its pixels without a copy; each
+// must still keep its own pixels whatever is drawn on the other afterwards.
+TEST_F(PaintingTest, ABitmapCopiedWholeOntoAWindowAndTheWindowStaySeparate) {
+  HWND hwnd = shown_window();
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  HDC window = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(window);
+  HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0)), yellow = CreateSolidBrush(RGB(230, 230, 0)),
+         green = CreateSolidBrush(RGB(0, 150, 0));
+  RECT square{30, 30, 40, 40};
+
+  FillRect(memory, &client, red);
+  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  FillRect(memory, &client, yellow);  // the bitmap changes, the window does not
+  ReleaseDC(hwnd, window);
+  pump();
+  EXPECT_EQ(presented_pixel(hwnd, {20, 20}), 0xC80000u);
+  EXPECT_EQ(dc_pixel(memory, 20, 20), RGB(230, 230, 0));
+
+  window = GetDC(hwnd);
+  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  FillRect(window, &square, green);  // the window changes, the bitmap does not
+  EXPECT_EQ(dc_pixel(memory, 35, 35), RGB(230, 230, 0));
+  ReleaseDC(hwnd, window);
+  pump();
+  EXPECT_EQ(presented_pixel(hwnd, {35, 35}), 0x009600u);
+  EXPECT_EQ(presented_pixel(hwnd, {20, 20}), 0xE6E600u);
+
+  // Copied whole again and deleted at once, as a repaint does: the window keeps the picture.
+  window = GetDC(hwnd);
+  FillRect(memory, &client, red);
+  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  FillRect(window, &square, green);
+  ReleaseDC(hwnd, window);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  ValidateRect(hwnd, nullptr);
+  pump();
+  EXPECT_EQ(presented_pixel(hwnd, {20, 20}), 0xC80000u);
+  EXPECT_EQ(presented_pixel(hwnd, {35, 35}), 0x009600u);
+  for (HBRUSH b : {red, yellow, green}) DeleteObject(b);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {
   register_test_class(0, nullptr);
   HWND bare = create_top();
