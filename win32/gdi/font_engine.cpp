@@ -1,6 +1,7 @@
 #include "gdi/font_engine.h"
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
@@ -105,10 +106,12 @@ void describe(ResolvedFont& font, PangoContext* context) {
   PangoFontDescription* actual = pango_font_describe(loaded);
   if (const char* family = pango_font_description_get_family(actual)) font.family = family;
   pango_font_description_free(actual);
-  PangoFontMetrics* metrics = pango_font_get_metrics(loaded, nullptr);
-  font.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics));
-  font.descent = PANGO_PIXELS(pango_font_metrics_get_descent(metrics));
-  pango_font_metrics_unref(metrics);
+  // The face's own extents, rounded out as pango rounds its metrics: asking pango for the
+  // metrics shapes a sample text in every fallback font, which costs more than the font.
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(pango_font_get_hb_font(loaded), &extents);
+  font.ascent = PANGO_PIXELS_CEIL(extents.ascender);
+  font.descent = PANGO_PIXELS_CEIL(-extents.descender);
   g_object_unref(loaded);
 }
 
