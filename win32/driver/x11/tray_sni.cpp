@@ -6,7 +6,6 @@
 
 #include "driver/x11/tray_sni.h"
 
-#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +13,19 @@
 #include <cstring>
 #include <ctime>
 
+#include "driver/x11/sd_bus_library.h"
 #include "driver/x11/tray_text.h"
 
 namespace win32 {
+namespace {
 
-void SniSlotUnref::operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
-void SniBusClose::operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+// Only an open service calls the library, and a service opens only once it has loaded.
+const SdBusLibrary& bus_api() { return *sd_bus_library(); }
+
+}  // namespace
+
+void SniSlotUnref::operator()(sd_bus_slot* slot) const { bus_api().slot_unref(slot); }
+void SniBusClose::operator()(sd_bus* bus) const { bus_api().flush_close_unref(bus); }
 
 namespace {
 
@@ -35,22 +41,22 @@ constexpr uint64_t watcher_timeout_us = 2'000'000;
 SniService* service_of(void* userdata) { return static_cast<SniService*>(userdata); }
 
 const SniService::Item* current_item(sd_bus* bus, void* userdata) {
-  return service_of(userdata)->item_for(sd_bus_get_current_message(bus));
+  return service_of(userdata)->item_for(bus_api().get_current_message(bus));
 }
 
 int no_item(sd_bus_error* error) {
-  return sd_bus_error_set(error, "org.freedesktop.DBus.Error.UnknownObject", "no such status notifier item");
+  return bus_api().error_set(error, "org.freedesktop.DBus.Error.UnknownObject", "no such status notifier item");
 }
 
 int append_pixmaps(sd_bus_message* reply, const std::vector<SniPixmap>& pixmaps) {
-  int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+  int r = bus_api().message_open_container(reply, 'a', "(iiay)");
   for (const SniPixmap& p : pixmaps) {
-    if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "iiay");
-    if (r >= 0) r = sd_bus_message_append(reply, "ii", p.width, p.height);
-    if (r >= 0) r = sd_bus_message_append_array(reply, 'y', p.bytes.data(), p.bytes.size());
-    if (r >= 0) r = sd_bus_message_close_container(reply);
+    if (r >= 0) r = bus_api().message_open_container(reply, 'r', "iiay");
+    if (r >= 0) r = bus_api().message_append(reply, "ii", p.width, p.height);
+    if (r >= 0) r = bus_api().message_append_array(reply, 'y', p.bytes.data(), p.bytes.size());
+    if (r >= 0) r = bus_api().message_close_container(reply);
   }
-  if (r >= 0) r = sd_bus_message_close_container(reply);
+  if (r >= 0) r = bus_api().message_close_container(reply);
   return r;
 }
 
@@ -74,7 +80,7 @@ int get_string(sd_bus* bus, const char*, const char*, const char* property, sd_b
   else if (!std::strcmp(property, "Id")) value = tray_program_name();
   else if (!std::strcmp(property, "Title")) value = title_of(*item);
   else if (!std::strcmp(property, "Status")) value = "Active";
-  return sd_bus_message_append(reply, "s", value.c_str());
+  return bus_api().message_append(reply, "s", value.c_str());
 }
 
 int get_empty_pixmaps(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
@@ -92,24 +98,24 @@ int get_tooltip(sd_bus* bus, const char*, const char*, const char*, sd_bus_messa
                 sd_bus_error* error) {
   const SniService::Item* item = current_item(bus, userdata);
   if (!item) return no_item(error);
-  int r = sd_bus_message_open_container(reply, 'r', "sa(iiay)ss");
-  if (r >= 0) r = sd_bus_message_append(reply, "s", "");
+  int r = bus_api().message_open_container(reply, 'r', "sa(iiay)ss");
+  if (r >= 0) r = bus_api().message_append(reply, "s", "");
   if (r >= 0) r = append_pixmaps(reply, {});
-  if (r >= 0) r = sd_bus_message_append(reply, "ss", title_of(*item).c_str(), "");
-  if (r >= 0) r = sd_bus_message_close_container(reply);
+  if (r >= 0) r = bus_api().message_append(reply, "ss", title_of(*item).c_str(), "");
+  if (r >= 0) r = bus_api().message_close_container(reply);
   return r;
 }
 
 int get_false(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-  return sd_bus_message_append(reply, "b", 0);
+  return bus_api().message_append(reply, "b", 0);
 }
 
 int get_zero(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-  return sd_bus_message_append(reply, "i", 0);
+  return bus_api().message_append(reply, "i", 0);
 }
 
 int get_empty_string(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
-  return sd_bus_message_append(reply, "s", "");
+  return bus_api().message_append(reply, "s", "");
 }
 
 // The host's requests are answered at once and acted on afterwards: the program's answer to
@@ -117,12 +123,12 @@ int get_empty_string(sd_bus*, const char*, const char*, const char*, sd_bus_mess
 int point_method(sd_bus_message* m, void* userdata, sd_bus_error* error, TrayInput input) {
   int32_t x = 0;
   int32_t y = 0;
-  int r = sd_bus_message_read(m, "ii", &x, &y);
+  int r = bus_api().message_read(m, "ii", &x, &y);
   if (r < 0) return r;
   const SniService::Item* item = service_of(userdata)->item_for(m);
   if (!item) return no_item(error);
   const TrayIconId id = item->id;
-  r = sd_bus_reply_method_return(m, "");
+  r = bus_api().reply_method_return(m, "");
   service_of(userdata)->signals().tray_input(id, input, ScreenPoint{x, y}, 0);
   return r;
 }
@@ -137,10 +143,11 @@ int method_activate(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   return point_method(m, userdata, error, TrayInput::left_double);
 }
 
-int method_ignored(sd_bus_message* m, void*, sd_bus_error*) { return sd_bus_reply_method_return(m, ""); }
+int method_ignored(sd_bus_message* m, void*, sd_bus_error*) { return bus_api().reply_method_return(m, ""); }
 
-const sd_bus_vtable item_vtable[] = {
-    SD_BUS_VTABLE_START(0),
+// The first entry names the library's vtable layout, known only once the library is loaded.
+sd_bus_vtable item_vtable[] = {
+    {},
     SD_BUS_PROPERTY("Category", "s", get_string, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Id", "s", get_string, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Title", "s", get_string, 0, SD_BUS_VTABLE_PROPERTY_EMITS_INVALIDATION),
@@ -172,7 +179,7 @@ int on_watcher_owner(sd_bus_message* m, void* userdata, sd_bus_error*) {
   const char* name = nullptr;
   const char* old_owner = nullptr;
   const char* new_owner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
+  if (bus_api().message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
   service_of(userdata)->watcher_owner_changed(new_owner && *new_owner);
   return 0;
 }
@@ -189,8 +196,8 @@ int on_disconnected(sd_bus_message*, void* userdata, sd_bus_error*) {
 
 bool read_host_answer(sd_bus_message* reply) {
   int registered = 0;
-  if (sd_bus_message_is_method_error(reply, nullptr)) return false;
-  if (sd_bus_message_read(reply, "v", "b", &registered) < 0) return false;
+  if (bus_api().message_is_method_error(reply, nullptr)) return false;
+  if (bus_api().message_read(reply, "v", "b", &registered) < 0) return false;
   return registered != 0;
 }
 
@@ -200,7 +207,7 @@ int on_host_answer(sd_bus_message* reply, void* userdata, sd_bus_error*) {
 }
 
 int on_register_answer(sd_bus_message* reply, void*, sd_bus_error*) {
-  if (const sd_bus_error* e = sd_bus_message_get_error(reply))
+  if (const sd_bus_error* e = bus_api().message_get_error(reply))
     std::fprintf(stderr, "vistrel: the status notifier watcher refused the icon: %s\n",
                  e->message ? e->message : e->name);
   return 0;
@@ -209,18 +216,25 @@ int on_register_answer(sd_bus_message* reply, void*, sd_bus_error*) {
 // A property read of the watcher that never starts one through bus activation: a program
 // showing an icon has no business launching a desktop component.
 int host_query_message(sd_bus* bus, sd_bus_message** out) {
-  int r = sd_bus_message_new_method_call(bus, out, watcher_name, watcher_path, "org.freedesktop.DBus.Properties",
+  int r = bus_api().message_new_method_call(bus, out, watcher_name, watcher_path, "org.freedesktop.DBus.Properties",
                                          "Get");
-  if (r >= 0) r = sd_bus_message_set_auto_start(*out, 0);
-  if (r >= 0) r = sd_bus_message_append(*out, "ss", watcher_interface, "IsStatusNotifierHostRegistered");
+  if (r >= 0) r = bus_api().message_set_auto_start(*out, 0);
+  if (r >= 0) r = bus_api().message_append(*out, "ss", watcher_interface, "IsStatusNotifierHostRegistered");
   return r;
 }
 
 }  // namespace
 
 std::unique_ptr<SniService> SniService::open(TraySignals& signals) {
+  if (!user_bus_may_exist() || !sd_bus_library()) return nullptr;
+  sd_bus_vtable& start = item_vtable[0];
+  start.type = _SD_BUS_VTABLE_START;
+  start.flags = 0;
+  start.x.start.element_size = sizeof(sd_bus_vtable);
+  start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
+  start.x.start.vtable_format_reference = sd_bus_library()->vtable_format;
   sd_bus* raw = nullptr;
-  if (sd_bus_open_user(&raw) < 0) return nullptr;
+  if (bus_api().open_user(&raw) < 0) return nullptr;
   SniBus bus(raw);
   std::unique_ptr<SniService> service(new SniService(std::move(bus), signals));
   if (!service->setup()) return nullptr;
@@ -231,7 +245,7 @@ SniService::SniService(SniBus bus, TraySignals& signals) : signals_(signals), bu
 
 SniService::~SniService() {
   if (!bus_) return;
-  for (auto& [id, item] : items_) sd_bus_release_name(bus_.get(), item.bus_name.c_str());
+  for (auto& [id, item] : items_) bus_api().release_name(bus_.get(), item.bus_name.c_str());
   items_.clear();
   object_slot_.reset();
   query_slot_.reset();
@@ -254,11 +268,11 @@ bool SniService::setup() {
       {owner_match, on_watcher_owner}, {hosts_match, on_hosts_changed}, {hosts_gone_match, on_hosts_changed}};
   for (const Match& m : matches) {
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_match(bus_.get(), &slot, m.rule.c_str(), m.handler, this) < 0) return false;
+    if (bus_api().add_match(bus_.get(), &slot, m.rule.c_str(), m.handler, this) < 0) return false;
     match_slots_.emplace_back(slot);
   }
   sd_bus_slot* slot = nullptr;
-  if (sd_bus_match_signal(bus_.get(), &slot, "org.freedesktop.DBus.Local", "/org/freedesktop/DBus/Local",
+  if (bus_api().match_signal(bus_.get(), &slot, "org.freedesktop.DBus.Local", "/org/freedesktop/DBus/Local",
                           "org.freedesktop.DBus.Local", "Disconnected", on_disconnected, this) >= 0)
     match_slots_.emplace_back(slot);
 
@@ -268,12 +282,12 @@ bool SniService::setup() {
   if (host_query_message(bus_.get(), &query) >= 0) {
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    if (sd_bus_call(bus_.get(), query, watcher_timeout_us, &error, &reply) >= 0) available_ = read_host_answer(reply);
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
+    if (bus_api().call(bus_.get(), query, watcher_timeout_us, &error, &reply) >= 0) available_ = read_host_answer(reply);
+    bus_api().error_free(&error);
+    bus_api().message_unref(reply);
   }
-  sd_bus_message_unref(query);
-  sd_bus_flush(bus_.get());
+  bus_api().message_unref(query);
+  bus_api().flush(bus_.get());
   return true;
 }
 
@@ -281,7 +295,7 @@ const SniService::Item* SniService::item_for(sd_bus_message* message) const {
   if (items_.empty()) return nullptr;
   // All items share one connection and one object path; the name the host called tells
   // them apart. A call to the unique name goes to the first item.
-  const char* destination = message ? sd_bus_message_get_destination(message) : nullptr;
+  const char* destination = message ? bus_api().message_get_destination(message) : nullptr;
   if (destination)
     for (const auto& [id, item] : items_)
       if (item.bus_name == destination) return &item;
@@ -311,9 +325,9 @@ void SniService::query_host() {
   sd_bus_message* query = nullptr;
   sd_bus_slot* slot = nullptr;
   if (host_query_message(bus_.get(), &query) >= 0 &&
-      sd_bus_call_async(bus_.get(), &slot, query, on_host_answer, this, watcher_timeout_us) >= 0)
+      bus_api().call_async(bus_.get(), &slot, query, on_host_answer, this, watcher_timeout_us) >= 0)
     query_slot_.reset(slot);  // A later question makes the answer to an earlier one moot.
-  sd_bus_message_unref(query);
+  bus_api().message_unref(query);
 }
 
 void SniService::host_answer(bool registered) {
@@ -333,9 +347,9 @@ void SniService::lost_bus() {
 }
 
 void SniService::register_item(const Item& item) {
-  sd_bus_call_method_async(bus_.get(), nullptr, watcher_name, watcher_path, watcher_interface,
+  bus_api().call_method_async(bus_.get(), nullptr, watcher_name, watcher_path, watcher_interface,
                            "RegisterStatusNotifierItem", on_register_answer, nullptr, "s", item.bus_name.c_str());
-  sd_bus_flush(bus_.get());
+  bus_api().flush(bus_.get());
 }
 
 void SniService::show(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
@@ -347,17 +361,17 @@ void SniService::show(TrayIconId icon, const IconImage& image, const std::u16str
     const bool tip_changed = it->second.tooltip != tooltip;
     it->second.pixmaps = std::move(pixmaps);
     it->second.tooltip = tooltip;
-    if (icon_changed) sd_bus_emit_signal(bus_.get(), item_path, item_interface, "NewIcon", "");
+    if (icon_changed) bus_api().emit_signal(bus_.get(), item_path, item_interface, "NewIcon", "");
     if (tip_changed) {
-      sd_bus_emit_signal(bus_.get(), item_path, item_interface, "NewTitle", "");
-      sd_bus_emit_signal(bus_.get(), item_path, item_interface, "NewToolTip", "");
+      bus_api().emit_signal(bus_.get(), item_path, item_interface, "NewTitle", "");
+      bus_api().emit_signal(bus_.get(), item_path, item_interface, "NewToolTip", "");
     }
-    sd_bus_flush(bus_.get());
+    bus_api().flush(bus_.get());
     return;
   }
   if (!object_slot_) {
     sd_bus_slot* slot = nullptr;
-    const int r = sd_bus_add_object_vtable(bus_.get(), &slot, item_path, item_interface, item_vtable, this);
+    const int r = bus_api().add_object_vtable(bus_.get(), &slot, item_path, item_interface, item_vtable, this);
     if (r < 0) {
       std::fprintf(stderr, "vistrel: cannot export the status notifier item: %s\n", std::strerror(-r));
       return;
@@ -370,7 +384,7 @@ void SniService::show(TrayIconId icon, const IconImage& image, const std::u16str
                   std::to_string(next_number_++);
   item.tooltip = tooltip;
   item.pixmaps = sni_pixmaps(image);
-  const int r = sd_bus_request_name(bus_.get(), item.bus_name.c_str(), 0);
+  const int r = bus_api().request_name(bus_.get(), item.bus_name.c_str(), 0);
   if (r < 0) {
     std::fprintf(stderr, "vistrel: cannot own the bus name %s: %s\n", item.bus_name.c_str(), std::strerror(-r));
     if (items_.empty()) object_slot_.reset();
@@ -385,18 +399,18 @@ void SniService::hide(TrayIconId icon) {
   if (it == items_.end() || !bus_) return;
   // The watcher drops an item when its name loses its owner; releasing the name is the
   // withdrawal, and its answer arriving means the bus has done it.
-  sd_bus_release_name(bus_.get(), it->second.bus_name.c_str());
+  bus_api().release_name(bus_.get(), it->second.bus_name.c_str());
   items_.erase(it);
   if (items_.empty()) object_slot_.reset();
-  sd_bus_flush(bus_.get());
+  bus_api().flush(bus_.get());
 }
 
-int SniService::fd() const { return bus_ ? sd_bus_get_fd(bus_.get()) : -1; }
+int SniService::fd() const { return bus_ ? bus_api().get_fd(bus_.get()) : -1; }
 
 int SniService::next_timeout_ms() const {
   if (!bus_) return -1;
   uint64_t deadline = 0;
-  if (sd_bus_get_timeout(bus_.get(), &deadline) <= 0 || deadline == UINT64_MAX) return -1;
+  if (bus_api().get_timeout(bus_.get(), &deadline) <= 0 || deadline == UINT64_MAX) return -1;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t now_us = static_cast<uint64_t>(now.tv_sec) * 1'000'000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
@@ -408,7 +422,7 @@ int SniService::next_timeout_ms() const {
 
 void SniService::process() {
   while (bus_) {
-    const int r = sd_bus_process(bus_.get(), nullptr);
+    const int r = bus_api().process(bus_.get(), nullptr);
     // The bus is closed only out here: sd-bus must not lose its connection from inside
     // its own dispatch.
     if (r < 0 || disconnected_) {
@@ -417,7 +431,7 @@ void SniService::process() {
     }
     if (r == 0) break;
   }
-  if (bus_) sd_bus_flush(bus_.get());
+  if (bus_) bus_api().flush(bus_.get());
 }
 
 }  // namespace win32
