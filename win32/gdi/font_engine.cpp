@@ -57,6 +57,13 @@ PangoContext* make_context(PangoFontMap* map, cairo_antialias_t antialias) {
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context, TRUE);
+  // Laying out Latin text asks for fonts in a language that covers the script, the C
+  // locale's language does not; the context says so from the start, so that the font
+  // loaded to resolve a face is the one the layouts then find ready.
+  PangoLanguage* language = pango_language_get_default();
+  if (!pango_language_includes_script(language, PANGO_SCRIPT_LATIN))
+    language = pango_script_get_sample_language(PANGO_SCRIPT_LATIN);
+  pango_context_set_language(context, language);
   return context;
 }
 
