@@ -71,11 +71,6 @@ std::unique_ptr<X11Keyboard> X11Keyboard::create(xcb_connection_t* connection) {
     return nullptr;
   }
   std::unique_ptr<X11Keyboard> keyboard(new X11Keyboard(connection, first_event, device));
-  keyboard->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  if (!keyboard->context_ || !keyboard->reload_keymap()) {
-    std::fprintf(stderr, "vistrel: cannot read the X server's keymap; keys will be ignored\n");
-    return nullptr;
-  }
   // The modifier state and keymap come from the server, so the state never drifts when a
   // key is pressed while another window has the focus.
   constexpr uint16_t events =
@@ -99,6 +94,8 @@ X11Keyboard::~X11Keyboard() {
 }
 
 bool X11Keyboard::reload_keymap() {
+  if (!context_) context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!context_) return false;
   xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!keymap) return false;
   xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_);
@@ -128,13 +125,15 @@ bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
   switch (any->xkb_type) {
     case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
       const auto* nk = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
-      if (nk->changed & XCB_XKB_NKN_DETAIL_KEYCODES) reload_keymap();
+      if (state_ && (nk->changed & XCB_XKB_NKN_DETAIL_KEYCODES)) reload_keymap();
       break;
     }
     case XCB_XKB_MAP_NOTIFY:
-      reload_keymap();
+      if (state_) reload_keymap();
       break;
     case XCB_XKB_STATE_NOTIFY: {
+      // Without a keymap yet there is no state to keep: it is read whole when the map is.
+      if (!state_) break;
       const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
       xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, xkb_layout_index_t(s->baseGroup),
                             xkb_layout_index_t(s->latchedGroup), s->lockedGroup);
@@ -146,8 +145,15 @@ bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
   return true;
 }
 
-KeyTranslation X11Keyboard::translate(xcb_keycode_t keycode) const {
+KeyTranslation X11Keyboard::translate(xcb_keycode_t keycode) {
   KeyTranslation t;
+  // The keymap is read at the first key: a program that is only clicked never pays for
+  // the dozens of round trips it takes.
+  if (!state_ && !unreadable_ && !reload_keymap()) {
+    unreadable_ = true;
+    std::fprintf(stderr, "vistrel: cannot read the X server's keymap; keys will be ignored\n");
+  }
+  if (!state_) return t;
   xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
   t.key = key_for_keysym(sym);
   t.text = xkb_state_key_get_utf32(state_, keycode);

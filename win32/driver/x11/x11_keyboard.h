@@ -30,7 +30,7 @@ class X11Keyboard {
 
   // Answers true for the XKB extension's own events, which it consumes.
   bool handle_event(const xcb_generic_event_t* event);
-  KeyTranslation translate(xcb_keycode_t keycode) const;
+  KeyTranslation translate(xcb_keycode_t keycode);
 
  private:
   X11Keyboard(xcb_connection_t* connection, uint8_t first_event, int32_t device);
@@ -42,6 +42,7 @@ class X11Keyboard {
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  bool unreadable_ = false;
 };
 
 }  // namespace win32
