@@ -12,6 +12,7 @@
 #include "driver/x11/x11_text.h"
 #include "driver/x11/x11_wm_hints.h"
 #include "driver/x11/x11_xsettings.h"
+#include "driver/x11/xkb_library.h"
 
 namespace win32 {
 namespace {
@@ -243,6 +244,15 @@ TEST(X11Backing, DirtyRectanglesAreClampedToTheImage) {
     EXPECT_EQ(r.right, c.clamped.right);
     EXPECT_EQ(r.bottom, c.clamped.bottom);
   }
+}
+
+TEST(X11Keyboard, TheLibrariesLoadOnceWithEveryFunction) {
+  const XkbLibrary* library = xkb_library();
+  ASSERT_NE(library, nullptr);
+#define W32_EXPECT_RESOLVED(name) EXPECT_NE(library->name, nullptr) << #name;
+  W32_XKB_FUNCTIONS(W32_EXPECT_RESOLVED)
+#undef W32_EXPECT_RESOLVED
+  EXPECT_EQ(xkb_library(), library);
 }
 
 TEST(X11Keyboard, KeysymsMapToTheLayersKeys) {

@@ -1,10 +1,6 @@
 #include "driver/x11/x11_keyboard.h"
 
-// The XKB protocol header names a structure member `explicit`, which C++ reserves.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#include <xkbcommon/xkbcommon-x11.h>
+#include "driver/x11/xkb_library.h"
 
 #include <cstdio>
 
@@ -59,20 +55,34 @@ Key key_for_keysym(xkb_keysym_t keysym) {
 }
 
 std::unique_ptr<X11Keyboard> X11Keyboard::create(xcb_connection_t* connection) {
-  uint8_t first_event = 0;
-  if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &first_event, nullptr)) {
+  return std::unique_ptr<X11Keyboard>(new X11Keyboard(connection));
+}
+
+X11Keyboard::X11Keyboard(xcb_connection_t* connection) : connection_(connection) {}
+
+X11Keyboard::~X11Keyboard() {
+  if (!xkb_) return;
+  xkb_->xkb_state_unref(state_);
+  xkb_->xkb_keymap_unref(keymap_);
+  xkb_->xkb_context_unref(context_);
+}
+
+bool X11Keyboard::start() {
+  xkb_ = xkb_library();
+  if (!xkb_) return false;
+  if (!xkb_->xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &first_event_,
+                                         nullptr)) {
     std::fprintf(stderr, "vistrel: the X server has no usable XKB extension; keys will be ignored\n");
-    return nullptr;
+    return false;
   }
-  int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-  if (device < 0) {
+  device_ = xkb_->xkb_x11_get_core_keyboard_device_id(connection_);
+  if (device_ < 0) {
     std::fprintf(stderr, "vistrel: the X server reports no core keyboard; keys will be ignored\n");
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<X11Keyboard> keyboard(new X11Keyboard(connection, first_event, device));
-  // The modifier state and keymap come from the server, so the state never drifts when a
-  // key is pressed while another window has the focus.
+  // From here the keymap and the modifier state follow the server's, so the state never
+  // drifts when a key is pressed while another window has the focus.
   constexpr uint16_t events =
       XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   constexpr uint16_t map_parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -80,38 +90,35 @@ std::unique_ptr<X11Keyboard> X11Keyboard::create(xcb_connection_t* connection) {
                                  XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                  XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
   // Selecting all details of these events is what lets the details argument be null.
-  xcb_xkb_select_events(connection, uint16_t(device), events, 0, events, map_parts, map_parts, nullptr);
-  return keyboard;
-}
-
-X11Keyboard::X11Keyboard(xcb_connection_t* connection, uint8_t first_event, int32_t device)
-    : connection_(connection), first_event_(first_event), device_(device) {}
-
-X11Keyboard::~X11Keyboard() {
-  xkb_state_unref(state_);
-  xkb_keymap_unref(keymap_);
-  xkb_context_unref(context_);
+  xkb_->xcb_xkb_select_events(connection_, uint16_t(device_), events, 0, events, map_parts, map_parts, nullptr);
+  started_ = true;
+  if (!reload_keymap()) {
+    std::fprintf(stderr, "vistrel: cannot read the X server's keymap; keys will be ignored\n");
+    return false;
+  }
+  return true;
 }
 
 bool X11Keyboard::reload_keymap() {
-  if (!context_) context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (!context_) context_ = xkb_->xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!context_) return false;
-  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap =
+      xkb_->xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!keymap) return false;
-  xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_);
+  xkb_state* state = xkb_->xkb_x11_state_new_from_device(keymap, connection_, device_);
   if (!state) {
-    xkb_keymap_unref(keymap);
+    xkb_->xkb_keymap_unref(keymap);
     return false;
   }
-  xkb_state_unref(state_);
-  xkb_keymap_unref(keymap_);
+  xkb_->xkb_state_unref(state_);
+  xkb_->xkb_keymap_unref(keymap_);
   keymap_ = keymap;
   state_ = state;
   return true;
 }
 
 bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
-  if ((event->response_type & 0x7F) != first_event_) return false;
+  if (!started_ || (event->response_type & 0x7F) != first_event_) return false;
   // Every XKB event shares one core event code and names its kind in the second byte.
   struct XkbAny {
     uint8_t response_type;
@@ -135,7 +142,7 @@ bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
       // Without a keymap yet there is no state to keep: it is read whole when the map is.
       if (!state_) break;
       const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-      xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, xkb_layout_index_t(s->baseGroup),
+      xkb_->xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, xkb_layout_index_t(s->baseGroup),
                             xkb_layout_index_t(s->latchedGroup), s->lockedGroup);
       break;
     }
@@ -147,16 +154,16 @@ bool X11Keyboard::handle_event(const xcb_generic_event_t* event) {
 
 KeyTranslation X11Keyboard::translate(xcb_keycode_t keycode) {
   KeyTranslation t;
-  // The keymap is read at the first key: a program that is only clicked never pays for
-  // the dozens of round trips it takes.
-  if (!state_ && !unreadable_ && !reload_keymap()) {
-    unreadable_ = true;
-    std::fprintf(stderr, "vistrel: cannot read the X server's keymap; keys will be ignored\n");
+  // The keyboard is set up at the first key: a program that is only clicked never loads
+  // the libraries nor pays for the dozens of round trips that reading the keymap takes.
+  if (!tried_) {
+    tried_ = true;
+    start();
   }
   if (!state_) return t;
-  xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+  xkb_keysym_t sym = xkb_->xkb_state_key_get_one_sym(state_, keycode);
   t.key = key_for_keysym(sym);
-  t.text = xkb_state_key_get_utf32(state_, keycode);
+  t.text = xkb_->xkb_state_key_get_utf32(state_, keycode);
   return t;
 }
 

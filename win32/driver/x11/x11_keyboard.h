@@ -12,6 +12,8 @@
 
 namespace win32 {
 
+struct XkbLibrary;
+
 struct KeyTranslation {
   Key key = Key::other;
   char32_t text = 0;
@@ -22,7 +24,8 @@ Key key_for_keysym(xkb_keysym_t keysym);
 
 class X11Keyboard {
  public:
-  // Null, with a line on stderr, when the server lacks a usable XKB.
+  // A keyboard that sets itself up at the first key; if that fails it says so on stderr
+  // once and translates every key to Key::other.
   static std::unique_ptr<X11Keyboard> create(xcb_connection_t* connection);
   ~X11Keyboard();
   X11Keyboard(const X11Keyboard&) = delete;
@@ -33,16 +36,19 @@ class X11Keyboard {
   KeyTranslation translate(xcb_keycode_t keycode);
 
  private:
-  X11Keyboard(xcb_connection_t* connection, uint8_t first_event, int32_t device);
+  explicit X11Keyboard(xcb_connection_t* connection);
+  bool start();
   bool reload_keymap();
 
   xcb_connection_t* connection_;
-  uint8_t first_event_;
-  int32_t device_;
+  const XkbLibrary* xkb_ = nullptr;
+  bool tried_ = false;
+  bool started_ = false;  // the XKB events are selected
+  uint8_t first_event_ = 0;
+  int32_t device_ = -1;
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
-  bool unreadable_ = false;
 };
 
 }  // namespace win32
