@@ -205,6 +205,47 @@ TEST_F(PaintingTest, ABitmapCopiedWholeOntoAWindowAndTheWindowStaySeparate) {
   DestroyWindow(hwnd);
 }
 
+TEST_F(PaintingTest, ABitmapCopiedWholeKeepsItsPixelsWhenTheWindowIsResizedOrDestroyed) {
+  HWND hwnd = shown_window();
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  HDC window = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(window);
+  HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 180)), green = CreateSolidBrush(RGB(0, 150, 0));
+  FillRect(memory, &client, blue);
+  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  ReleaseDC(hwnd, window);
+
+  // A larger window takes a new image that starts from the old one; drawing on it leaves
+  // the bitmap alone.
+  SetWindowPos(hwnd, nullptr, 0, 0, client.right + 120, client.bottom + 80, SWP_NOMOVE | SWP_NOZORDER);
+  window = GetDC(hwnd);
+  RECT all{0, 0, client.right + 120, client.bottom + 80};
+  FillRect(window, &all, green);
+  ReleaseDC(hwnd, window);
+  EXPECT_EQ(dc_pixel(memory, 10, 10), RGB(0, 0, 180));
+
+  window = GetDC(hwnd);
+  GetClientRect(hwnd, &client);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
+  SelectObject(memory, bitmap);
+  FillRect(memory, &client, blue);
+  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  ReleaseDC(hwnd, window);
+  DestroyWindow(hwnd);  // the window's image goes while the bitmap still lends it
+  EXPECT_EQ(dc_pixel(memory, client.right - 1, client.bottom - 1), RGB(0, 0, 180));
+
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  DeleteObject(blue);
+  DeleteObject(green);
+}
+
 TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {
   register_test_class(0, nullptr);
   HWND bare = create_top();
