@@ -2,12 +2,12 @@
 
 #include "driver/x11/sd_bus_library.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "driver/x11/library_loader.h"
 
 namespace win32 {
 
@@ -19,29 +19,14 @@ bool user_bus_may_exist() {
 }
 
 const SdBusLibrary* sd_bus_library() {
-  static const SdBusLibrary* loaded = [] () -> const SdBusLibrary* {
-    void* handle = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::fprintf(stderr, "vistrel: cannot load libsystemd (%s); the icon uses the system tray only\n", dlerror());
-      return nullptr;
-    }
-    // Kept for the life of the process: the bus and its callbacks live as long.
-    auto* library = new SdBusLibrary();
-    bool whole = true;
-#define W32_SD_BUS_RESOLVE(name)                                                               \
-  library->name = reinterpret_cast<decltype(library->name)>(dlsym(handle, "sd_bus_" #name)); \
-  whole = whole && library->name;
-    W32_SD_BUS_FUNCTIONS(W32_SD_BUS_RESOLVE)
+  static const SdBusLibrary* loaded = load_library<SdBusLibrary>(
+      "libsystemd.so.0", "the icon uses the system tray only", [](SdBusLibrary& table, void* handle) {
+        bool whole = true;
+#define W32_SD_BUS_RESOLVE(name) whole = resolve(handle, "sd_bus_" #name, table.name) && whole;
+        W32_SD_BUS_FUNCTIONS(W32_SD_BUS_RESOLVE)
 #undef W32_SD_BUS_RESOLVE
-    library->vtable_format = static_cast<const unsigned*>(dlsym(handle, "sd_bus_object_vtable_format"));
-    if (!whole || !library->vtable_format) {
-      std::fprintf(stderr, "vistrel: libsystemd lacks functions this program needs; the icon uses the system tray only\n");
-      delete library;
-      dlclose(handle);
-      return nullptr;
-    }
-    return library;
-  }();
+        return resolve(handle, "sd_bus_object_vtable_format", table.vtable_format) && whole;
+      });
   return loaded;
 }
 
