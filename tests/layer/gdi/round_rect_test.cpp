@@ -115,6 +115,18 @@ struct CornerCase {
   bool hollow;
 };
 
+// The pixels of a fresh canvas of the given size and colour after one RoundRect on it.
+win32::testing::Pixels drawn_on(SIZE canvas_size, COLORREF background, HGDIOBJ pen, HGDIOBJ brush, RECT figure,
+                                int corner) {
+  Canvas canvas(canvas_size.cx, canvas_size.cy, background);
+  HGDIOBJ old_pen = SelectObject(canvas.dc(), pen);
+  HGDIOBJ old_brush = SelectObject(canvas.dc(), brush);
+  EXPECT_TRUE(RoundRect(canvas.dc(), figure.left, figure.top, figure.right, figure.bottom, corner, corner));
+  SelectObject(canvas.dc(), old_pen);
+  SelectObject(canvas.dc(), old_brush);
+  return canvas.pixels();
+}
+
 class RoundRectCorners : public GdiTest, public ::testing::WithParamInterface<CornerCase> {};
 
 TEST_P(RoundRectCorners, RepeatOverTheSameBackgroundAndBlendWithADifferentOne) {
@@ -122,13 +134,7 @@ TEST_P(RoundRectCorners, RepeatOverTheSameBackgroundAndBlendWithADifferentOne) {
   GdiObject<HPEN> pen(c.pen ? CreatePen(PS_SOLID, c.pen, blue) : static_cast<HPEN>(GetStockObject(NULL_PEN)));
   GdiObject<HBRUSH> brush(c.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(red));
   auto draw_on = [&](COLORREF background) {
-    Canvas canvas(70, 60, background);
-    HGDIOBJ old_pen = SelectObject(canvas.dc(), pen.handle);
-    HGDIOBJ old_brush = SelectObject(canvas.dc(), brush.handle);
-    EXPECT_TRUE(RoundRect(canvas.dc(), 10, 10, 61, 50, c.corner, c.corner));
-    SelectObject(canvas.dc(), old_pen);
-    SelectObject(canvas.dc(), old_brush);
-    return canvas.pixels();
+    return drawn_on({70, 60}, background, pen.handle, brush.handle, {10, 10, 61, 50}, c.corner);
   };
   const COLORREF grey = RGB(90, 90, 90);
   const auto first_white = draw_on(white);
@@ -147,15 +153,7 @@ TEST_P(RoundRectCorners, RepeatOverTheSameBackgroundAndBlendWithADifferentOne) {
 TEST_F(RoundRectDrawing, AFigurePastTheImagesEdgeDrawsTheSameEachTime) {
   GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, blue));
   GdiObject<HBRUSH> brush(CreateSolidBrush(red));
-  auto draw_once = [&] {
-    Canvas canvas(40, 30, white);
-    HGDIOBJ old_pen = SelectObject(canvas.dc(), pen.handle);
-    HGDIOBJ old_brush = SelectObject(canvas.dc(), brush.handle);
-    EXPECT_TRUE(RoundRect(canvas.dc(), -6, -4, 36, 34, 14, 14));
-    SelectObject(canvas.dc(), old_pen);
-    SelectObject(canvas.dc(), old_brush);
-    return canvas.pixels();
-  };
+  auto draw_once = [&] { return drawn_on({40, 30}, white, pen.handle, brush.handle, {-6, -4, 36, 34}, 14); };
   const auto first = draw_once();
   EXPECT_EQ(draw_once().rgb, first.rgb);
   EXPECT_EQ(first.at(20, 15), win32::testing::rgb_of(red));
