@@ -3,6 +3,8 @@
 // and window DCs.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/user_fixture.h"
 
 namespace {
@@ -11,6 +13,45 @@ using namespace win32::testing;
 using user_test::sequence;
 using user_test::set_handler;
 using user_test::UserLayerTest;
+
+// A memory DC holding a bitmap the size of a window's client area, as a double-buffered
+// repaint makes one; freed, bitmap deselected first, when it goes.
+class ClientBitmap {
+ public:
+  ClientBitmap(HDC window, RECT client) : memory_(CreateCompatibleDC(window)) { make(window, client); }
+  ~ClientBitmap() {
+    drop();
+    DeleteDC(memory_);
+  }
+  ClientBitmap(const ClientBitmap&) = delete;
+  ClientBitmap& operator=(const ClientBitmap&) = delete;
+
+  HDC dc() const { return memory_; }
+  // A new bitmap of the client area's present size in place of the old one.
+  void remake(HDC window, RECT client) {
+    drop();
+    make(window, client);
+  }
+  // The whole bitmap onto the whole client area.
+  BOOL copy_onto(HDC window) const {
+    return BitBlt(window, 0, 0, client_.right, client_.bottom, memory_, 0, 0, SRCCOPY);
+  }
+
+ private:
+  void make(HDC window, RECT client) {
+    client_ = client;
+    bitmap_ = CreateCompatibleBitmap(window, client.right, client.bottom);
+    previous_ = SelectObject(memory_, bitmap_);
+  }
+  void drop() {
+    SelectObject(memory_, previous_);
+    DeleteObject(bitmap_);
+  }
+  HDC memory_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  RECT client_{};
+};
 
 class PaintingTest : public UserLayerTest {
  protected:
@@ -163,15 +204,14 @@ TEST_F(PaintingTest, ABitmapCopiedWholeOntoAWindowAndTheWindowStaySeparate) {
   RECT client{};
   GetClientRect(hwnd, &client);
   HDC window = GetDC(hwnd);
-  HDC memory = CreateCompatibleDC(window);
-  HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
+  auto buffer = std::make_unique<ClientBitmap>(window, client);
+  HDC memory = buffer->dc();
   HBRUSH red = CreateSolidBrush(RGB(200, 0, 0)), yellow = CreateSolidBrush(RGB(230, 230, 0)),
          green = CreateSolidBrush(RGB(0, 150, 0));
   RECT square{30, 30, 40, 40};
 
   FillRect(memory, &client, red);
-  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  ASSERT_TRUE(buffer->copy_onto(window));
   FillRect(memory, &client, yellow);  // the bitmap changes, the window does not
   ReleaseDC(hwnd, window);
   pump();
@@ -179,7 +219,7 @@ TEST_F(PaintingTest, ABitmapCopiedWholeOntoAWindowAndTheWindowStaySeparate) {
   EXPECT_EQ(dc_pixel(memory, 20, 20), RGB(230, 230, 0));
 
   window = GetDC(hwnd);
-  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  ASSERT_TRUE(buffer->copy_onto(window));
   FillRect(window, &square, green);  // the window changes, the bitmap does not
   EXPECT_EQ(dc_pixel(memory, 35, 35), RGB(230, 230, 0));
   ReleaseDC(hwnd, window);
@@ -190,10 +230,8 @@ TEST_F(PaintingTest, ABitmapCopiedWholeOntoAWindowAndTheWindowStaySeparate) {
   // Copied whole again and deleted at once, as a repaint does: the window keeps the picture.
   window = GetDC(hwnd);
   FillRect(memory, &client, red);
-  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+  ASSERT_TRUE(buffer->copy_onto(window));
+  buffer.reset();
   FillRect(window, &square, green);
   ReleaseDC(hwnd, window);
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -210,12 +248,10 @@ TEST_F(PaintingTest, ABitmapCopiedWholeKeepsItsPixelsWhenTheWindowIsResizedOrDes
   RECT client{};
   GetClientRect(hwnd, &client);
   HDC window = GetDC(hwnd);
-  HDC memory = CreateCompatibleDC(window);
-  HBITMAP bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
+  ClientBitmap buffer(window, client);
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 180)), green = CreateSolidBrush(RGB(0, 150, 0));
-  FillRect(memory, &client, blue);
-  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  FillRect(buffer.dc(), &client, blue);
+  ASSERT_TRUE(buffer.copy_onto(window));
   ReleaseDC(hwnd, window);
 
   // A larger window takes a new image that starts from the old one; drawing on it leaves
@@ -225,23 +261,17 @@ TEST_F(PaintingTest, ABitmapCopiedWholeKeepsItsPixelsWhenTheWindowIsResizedOrDes
   RECT all{0, 0, client.right + 120, client.bottom + 80};
   FillRect(window, &all, green);
   ReleaseDC(hwnd, window);
-  EXPECT_EQ(dc_pixel(memory, 10, 10), RGB(0, 0, 180));
+  EXPECT_EQ(dc_pixel(buffer.dc(), 10, 10), RGB(0, 0, 180));
 
   window = GetDC(hwnd);
   GetClientRect(hwnd, &client);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  bitmap = CreateCompatibleBitmap(window, client.right, client.bottom);
-  SelectObject(memory, bitmap);
-  FillRect(memory, &client, blue);
-  ASSERT_TRUE(BitBlt(window, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY));
+  buffer.remake(window, client);
+  FillRect(buffer.dc(), &client, blue);
+  ASSERT_TRUE(buffer.copy_onto(window));
   ReleaseDC(hwnd, window);
   DestroyWindow(hwnd);  // the window's image goes while the bitmap still lends it
-  EXPECT_EQ(dc_pixel(memory, client.right - 1, client.bottom - 1), RGB(0, 0, 180));
+  EXPECT_EQ(dc_pixel(buffer.dc(), client.right - 1, client.bottom - 1), RGB(0, 0, 180));
 
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
   DeleteObject(blue);
   DeleteObject(green);
 }
