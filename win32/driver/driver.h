@@ -135,6 +135,18 @@ class Driver {
   // Copies the client-area pixels to the screen; `dirty` is the part that changed, in
   // client coordinates. A driver may present more than asked, never less.
   virtual void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) = 0;
+  // Whether the driver keeps every pixel last presented on the surface, at this size, and
+  // can give them back through read_presented.
+  virtual bool holds_presented(SurfaceId surface, int32_t width, int32_t height) const {
+    (void)surface, (void)width, (void)height;
+    return false;
+  }
+  // Copies those pixels into `to` (`stride` bytes a row); false, `to` untouched, when the
+  // driver no longer has them.
+  virtual bool read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) {
+    (void)surface, (void)to, (void)width, (void)height, (void)stride;
+    return false;
+  }
 
   // Events. wait_events sleeps until at least one event has been delivered to the sink and
   // answers false once the display is gone (after input_display_lost). poll_events delivers

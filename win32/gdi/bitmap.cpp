@@ -114,6 +114,31 @@ namespace {
 // The largest side cairo's image surfaces take.
 constexpr int max_bitmap_side = 32767;
 
+// A bitmap the size of a window's whole image, made for a DC that is to repaint all of it
+// and has not touched it yet, is nearly always the window's next picture, drawn and then
+// copied onto the window whole. It takes the window's own image, so that each frame is
+// drawn in the memory the last one was, still in the processor's caches from it, and the
+// window holds the bitmap's image meanwhile; the window's pixels stay in the display's
+// last present and are fetched back only if anything needs them before the copy.
+void take_window_image(HDC hdc, DeviceContext& dc, Bitmap& bitmap) {
+  WindowTarget& t = dc.target;
+  if (dc.kind != DcKind::window || !t.park || t.touched || !t.surface || t.origin_x != 0 || t.origin_y != 0 ||
+      bitmap.monochrome)
+    return;
+  const int width = bitmap.width(), height = bitmap.height();
+  const RECT clip = clip_box_of(dc);
+  if (width != cairo_image_surface_get_width(t.surface) || height != cairo_image_surface_get_height(t.surface) ||
+      cairo_image_surface_get_stride(t.surface) != cairo_image_surface_get_stride(bitmap.surface) || clip.left > 0 ||
+      clip.top > 0 || clip.right < width || clip.bottom < height)
+    return;
+  cairo_surface_t* window_image = t.park(hdc, bitmap.surface);
+  if (!window_image) return;
+  // The window and the DC hold the spare now.
+  t.surface = bitmap.surface;
+  cairo_surface_destroy(bitmap.surface);
+  bitmap.surface = window_image;
+}
+
 HBITMAP create_compatible_bitmap(HDC hdc, int cx, int cy) {
   DeviceContext* dc = find_dc(hdc);
   if (!dc) {
@@ -131,6 +156,7 @@ HBITMAP create_compatible_bitmap(HDC hdc, int cx, int cy) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  take_window_image(hdc, *dc, *bitmap);
   return make_handle<HBITMAP>(tables().bitmaps.insert(std::move(bitmap)));
 }
 
@@ -199,7 +225,9 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   }
   int sox = 0, soy = 0, dox = 0, doy = 0;
   cairo_surface_t* src_surface = surface_of(*src, &sox, &soy);
-  cairo_surface_t* dst_surface = surface_of(*dst, &dox, &doy);
+  // A window's pixels left in the display are fetched back only if the copy does not
+  // replace them all.
+  cairo_surface_t* dst_surface = surface_to_replace(*dst, &dox, &doy);
   if (!src_surface) {
     static bool said = false;
     report_once(said, "BitBlt cannot read the screen; copy from a memory or window DC");
@@ -222,8 +250,6 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   const int width = int(right - left);
   const int height = int(bottom - top);
 
-  PixelRect s = pixels_of(src_surface);
-  PixelRect d = pixels_of(dst_surface);
   const bool src_mono = is_monochrome(*src);
   const bool dst_mono = is_monochrome(*dst);
   // Between formats the platform maps through the DCs' colours: a monochrome source's
@@ -241,6 +267,9 @@ BOOL bit_blt(HDC hdc, int x, int y, int cx, int cy, HDC hdc_src, int x1, int y1,
   if (src_row == 0 && src_column == 0 && dst_row == 0 && dst_column == 0 &&
       lend_whole_image(*dst, hdc, *src, src_surface, dst_surface, width, height))
     return TRUE;
+  dst_surface = surface_of(*dst, &dox, &doy);
+  PixelRect s = pixels_of(src_surface);
+  PixelRect d = pixels_of(dst_surface);
   // Within one image the rows are walked against the direction of the move, so that no
   // source row is overwritten before it is read; memmove takes care of overlap in a row.
   const bool upward = src_surface == dst_surface && src_row < dst_row;

@@ -138,7 +138,11 @@ Font* find_font(uint64_t value);
 // nowhere. Callers save and restore around the state they change.
 cairo_t* context_of(DeviceContext& dc);
 // The image a DC draws into and where its client (0, 0) lies in it; null for the screen DC.
+// The image holds the DC's pixels, ready to read and draw on.
 cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_y);
+// The same image when its pixels will all be replaced: a window's pixels left in the
+// display are not fetched back for it.
+cairo_surface_t* surface_to_replace(const DeviceContext& dc, int* origin_x, int* origin_y);
 // The rectangle, in the DC's coordinates, that drawing may touch (GetClipBox's answer).
 RECT clip_box_of(const DeviceContext& dc);
 bool is_monochrome(const DeviceContext& dc);

@@ -68,6 +68,12 @@ Pen* find_pen(uint64_t value) { return tables().pens.get(value); }
 Font* find_font(uint64_t value) { return tables().fonts.get(value); }
 
 cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_y) {
+  cairo_surface_t* surface = surface_to_replace(dc, origin_x, origin_y);
+  if (surface && dc.kind == DcKind::window && dc.target.unpark) dc.target.unpark(surface);
+  return surface;
+}
+
+cairo_surface_t* surface_to_replace(const DeviceContext& dc, int* origin_x, int* origin_y) {
   *origin_x = 0;
   *origin_y = 0;
   switch (dc.kind) {
@@ -78,6 +84,7 @@ cairo_surface_t* surface_of(const DeviceContext& dc, int* origin_x, int* origin_
     case DcKind::window: {
       *origin_x = dc.target.origin_x;
       *origin_y = dc.target.origin_y;
+      dc.target.touched = true;
       // Whatever is about to read or draw on a window's image, the bitmap that lent it
       // takes its pixels back first.
       auto& lent = tables().lent_images;

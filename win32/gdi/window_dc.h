@@ -17,6 +17,14 @@ struct WindowTarget {
   // one drawing into it; answers the image given up, with the window's reference to it
   // passed to the caller, or null when the window keeps its image.
   cairo_surface_t* (*exchange)(HDC dc, cairo_surface_t* replacement) = nullptr;
+  // Hands the window's image to the caller, the window's reference passed with it, and
+  // puts `spare` in its place with the window's pixels left in the display's last present;
+  // null when the window keeps its image. Only for a DC that has not touched the image.
+  cairo_surface_t* (*park)(HDC dc, cairo_surface_t* spare) = nullptr;
+  // Gives `image` the window's pixels back from the display if they were parked there.
+  void (*unpark)(cairo_surface_t* image) = nullptr;
+  // Something has drawn on or read the image through this DC.
+  mutable bool touched = false;
 };
 
 // A DC for a window or for the whole screen (hwnd null, target.surface null: a DC that

@@ -52,6 +52,7 @@ RECT visible_client(HWND hwnd) {
 }
 
 void present_root(Window& root) {
+  unpark(root);
   if (rect_empty(root.unpresented) || !root.image || !root.surface || !is_drawable(root.hwnd)) return;
   Driver* driver = layer_driver();
   if (!driver) return;
@@ -77,6 +78,41 @@ void mark_unpresented(HWND hwnd, RECT client_rect) {
 
 std::map<uint64_t, cairo_surface_t*>& dc_images();
 
+void paint_window_colour(cairo_surface_t* image) {
+  cairo_t* cr = cairo_create(image);
+  DWORD c = GetSysColor(COLOR_WINDOW);
+  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+// A window lends its image to a bitmap only while the driver holds every pixel of it, as
+// last presented, and while nothing but the asking DC draws into it.
+cairo_surface_t* park_image(HDC dc, cairo_surface_t* spare) {
+  auto it = dc_images().find(handle_value(dc));
+  if (it == dc_images().end()) return nullptr;
+  cairo_surface_t* image = it->second;
+  Window* root = peek_window(root_of(gdi::window_of_dc(dc)));
+  if (!root || root->image_parked || root->image.get() != image || cairo_surface_get_reference_count(image) != 2 ||
+      !rect_empty(root->unpresented) || !root->surface)
+    return nullptr;
+  Driver* driver = layer_driver();
+  if (!driver || !driver->holds_presented(root->surface, cairo_image_surface_get_width(image),
+                                          cairo_image_surface_get_height(image)))
+    return nullptr;
+  it->second = cairo_surface_reference(spare);
+  cairo_surface_destroy(image);
+  root->image.release();
+  root->image.reset(cairo_surface_reference(spare));
+  root->image_parked = true;
+  return image;
+}
+
+void unpark_image(cairo_surface_t* image) {
+  for (HWND hwnd : user_state().top_levels)
+    if (Window* w = peek_window(hwnd); w && w->image_parked && w->image.get() == image) unpark(*w);
+}
+
 // A window takes the image GDI offers in place of its own when the DC is the only thing
 // drawing into that image besides the window itself; see gdi::WindowTarget.
 cairo_surface_t* exchange_image(HDC dc, cairo_surface_t* replacement) {
@@ -90,6 +126,7 @@ cairo_surface_t* exchange_image(HDC dc, cairo_surface_t* replacement) {
   cairo_surface_destroy(image);
   root->image.release();
   root->image.reset(cairo_surface_reference(replacement));
+  root->image_parked = false;
   return image;
 }
 
@@ -104,6 +141,8 @@ gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
   target.origin_y = origin.y;
   target.clip = rect_intersect(clip, visible_client(hwnd));
   target.exchange = exchange_image;
+  target.park = park_image;
+  target.unpark = unpark_image;
   return target;
 }
 
@@ -186,23 +225,39 @@ HWND window_needing_paint(HWND filter) {
   return nullptr;
 }
 
+void unpark(Window& root) {
+  if (!root.image_parked) return;
+  root.image_parked = false;
+  cairo_surface_t* image = root.image.get();
+  cairo_surface_flush(image);
+  Driver* driver = layer_driver();
+  if (driver && driver->read_presented(root.surface, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image)),
+                                       cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
+                                       cairo_image_surface_get_stride(image))) {
+    cairo_surface_mark_dirty(image);
+    return;
+  }
+  // The display lost them; the window paints itself again, as after a resize.
+  paint_window_colour(image);
+  invalidate_window(root.hwnd, nullptr, true);
+}
+
 void fit_backing_image(Window& root) {
   int width = std::max<LONG>(1, root.client.right - root.client.left);
   int height = std::max<LONG>(1, root.client.bottom - root.client.top);
   if (root.image && cairo_image_surface_get_width(root.image.get()) == width &&
       cairo_image_surface_get_height(root.image.get()) == height)
     return;
+  unpark(root);
   CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  cairo_t* cr = cairo_create(image.get());
   // Until the window paints, it shows its window colour, never transparent pixels.
-  DWORD c = GetSysColor(COLOR_WINDOW);
-  cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-  cairo_paint(cr);
+  paint_window_colour(image.get());
   if (root.image) {
+    cairo_t* cr = cairo_create(image.get());
     cairo_set_source_surface(cr, root.image.get(), 0, 0);
     cairo_paint(cr);
+    cairo_destroy(cr);
   }
-  cairo_destroy(cr);
   root.image = std::move(image);
 }
 

@@ -74,6 +74,9 @@ struct Window {
   SurfaceId surface = 0;
   CairoSurfacePtr image;
   RECT unpresented{};
+  // The window's pixels are in the driver's last present alone: a bitmap drawing the next
+  // frame has the window's image, and `image` holds nothing of them until fetched back.
+  bool image_parked = false;
 
   bool destroying = false;
 

@@ -283,6 +283,34 @@ TEST_F(X11DriverTest, PresentedPixelsReachTheWindowWholeAndSurviveBeingCovered) 
   EXPECT_TRUE(pump_until(*driver, [&] { return observer.pixels(observer.root(), g.x, g.y, 300, 200) == expected; }));
 }
 
+// The layer may let a window's own image go while the display shows it, and take the
+// pixels back later: what comes back is every pixel as last presented, made opaque.
+TEST_F(X11DriverTest, TheLastPresentedFrameReadsBackWholeAndOpaque) {
+  SurfaceId id = driver->create_surface(top_level(100, 100, 120, 80, u"Read back"));
+  show_and_wait(id);
+  std::vector<uint32_t> back(120 * 80);
+  EXPECT_FALSE(driver->holds_presented(id, 120, 80));
+  EXPECT_FALSE(driver->read_presented(id, back.data(), 120, 80, 120 * 4));
+
+  // Without alpha, as a window's pixels may be: the server keeps none either.
+  std::vector<uint32_t> image = pattern(120, 80, 3), next = pattern(120, 80, 50);
+  for (auto* v : {&image, &next})
+    for (uint32_t& p : *v) p &= 0xFFFFFFu;
+  driver->present(id, {image.data(), 120, 80, 120 * 4}, {0, 0, 120, 80});
+  driver->present(id, {next.data(), 120, 80, 120 * 4}, {10, 20, 30, 40});
+  std::vector<uint32_t> expected = image;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 10; x < 30; ++x) expected[size_t(y) * 120 + size_t(x)] = next[size_t(y) * 120 + size_t(x)];
+  for (uint32_t& p : expected) p |= 0xFF000000u;
+  // Sleeping gives back the shared memory; the server's copy stays.
+  driver->wake();
+  driver->wait_events();
+  EXPECT_TRUE(driver->holds_presented(id, 120, 80));
+  EXPECT_FALSE(driver->holds_presented(id, 121, 80));
+  ASSERT_TRUE(driver->read_presented(id, back.data(), 120, 80, 120 * 4));
+  EXPECT_EQ(back, expected);
+}
+
 TEST(X11Backing, RequestsPathCutsLargeImagesIntoBandsThatAllArrive) {
   Observer observer;
   ASSERT_TRUE(observer.ok());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "driver/headless/headless_driver.h"
 
@@ -125,3 +126,37 @@ TEST(HeadlessWait, WithoutAHookTheDisplayIsReportedGoneOnce) {
 }
 
 }  // namespace
+
+// The driver gives a surface's pixels back only when every one of them was presented at
+// the size asked for; a surface that changed size holds the new size's pixels only once a
+// present has covered it whole.
+TEST(HeadlessPresented, GivesBackOnlyAWholeFrameOfTheSizeAsked) {
+  win32::HeadlessDriver driver(800, 600, 96);
+  win32::SurfaceParams params;
+  params.frame = params.client = {0, 0, 4, 3};
+  const win32::SurfaceId id = driver.create_surface(params);
+  ASSERT_NE(id, 0u);
+  EXPECT_FALSE(driver.holds_presented(id, 4, 3));
+
+  std::vector<uint32_t> frame(12);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | uint32_t(i);
+  driver.present(id, {frame.data(), 4, 3, 16}, {0, 0, 4, 3});
+  EXPECT_TRUE(driver.holds_presented(id, 4, 3));
+  EXPECT_FALSE(driver.holds_presented(id, 5, 3));
+  EXPECT_FALSE(driver.holds_presented(id + 1, 4, 3));
+  // Into rows wider than the image: the padding is left alone.
+  std::vector<uint32_t> back(15, 0xDEADBEEFu);
+  ASSERT_TRUE(driver.read_presented(id, back.data(), 4, 3, 20));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(back[size_t(y * 5 + x)], frame[size_t(y * 4 + x)]) << x << "," << y;
+    EXPECT_EQ(back[size_t(y * 5 + 4)], 0xDEADBEEFu);
+  }
+  EXPECT_FALSE(driver.read_presented(id, back.data(), 4, 3, 8));  // rows too short
+
+  std::vector<uint32_t> larger(24, 0xFF00FF00u);
+  driver.present(id, {larger.data(), 6, 4, 24}, {0, 0, 3, 4});
+  EXPECT_FALSE(driver.holds_presented(id, 6, 4));
+  EXPECT_FALSE(driver.read_presented(id, back.data(), 4, 3, 16));
+  driver.present(id, {larger.data(), 6, 4, 24}, {0, 0, 6, 4});
+  EXPECT_TRUE(driver.holds_presented(id, 6, 4));
+}

@@ -3,7 +3,9 @@
 // and window DCs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "support/user_fixture.h"
 
@@ -274,6 +276,98 @@ TEST_F(PaintingTest, ABitmapCopiedWholeKeepsItsPixelsWhenTheWindowIsResizedOrDes
 
   DeleteObject(blue);
   DeleteObject(green);
+}
+
+// A whole repaint's window-sized bitmap is drawn in the window's own image while the
+// window's pixels wait in the display's last present. Whatever the paint does instead of
+// copying the bitmap whole, the window and the bitmap each keep their own pixels.
+TEST_F(PaintingTest, ARepaintsBitmapAndTheWindowKeepTheirOwnPixels) {
+  constexpr uint32_t red = 0xC80000u, blue = 0x0000B4u, green = 0x009600u;
+  struct Probe {
+    POINT at;
+    uint32_t presented;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HWND, HDC window, const ClientBitmap&)> act;
+    std::vector<Probe> probes;
+  };
+  HBRUSH red_brush = CreateSolidBrush(RGB(200, 0, 0)), blue_brush = CreateSolidBrush(RGB(0, 0, 180)),
+         green_brush = CreateSolidBrush(RGB(0, 150, 0));
+  const RECT square{10, 10, 20, 20};
+  bool grown = false;
+  LONG client_width = 0;
+  {
+    HWND probe = shown_window();
+    RECT client{};
+    GetClientRect(probe, &client);
+    client_width = client.right;
+    DestroyWindow(probe);
+  }
+  const std::vector<Case> cases = {
+      {"deleted uncopied", [](HWND, HDC, const ClientBitmap&) {}, {{{30, 30}, red}}},
+      {"copied whole", [](HWND, HDC window, const ClientBitmap& b) { EXPECT_TRUE(b.copy_onto(window)); },
+       {{{30, 30}, blue}}},
+      {"copied in part",
+       [](HWND, HDC window, const ClientBitmap& b) { EXPECT_TRUE(BitBlt(window, 10, 10, 10, 10, b.dc(), 10, 10, SRCCOPY)); },
+       {{{15, 15}, blue}, {{30, 30}, red}}},
+      {"window drawn on",
+       [&](HWND, HDC window, const ClientBitmap& b) {
+         FillRect(window, &square, green_brush);
+         EXPECT_EQ(dc_pixel(b.dc(), 15, 15), RGB(0, 0, 180));
+       },
+       {{{15, 15}, green}, {{30, 30}, red}}},
+      {"window read through another DC",
+       [](HWND hwnd, HDC, const ClientBitmap&) {
+         HDC other = GetDC(hwnd);
+         EXPECT_EQ(dc_pixel(other, 30, 30), RGB(200, 0, 0));
+         ReleaseDC(hwnd, other);
+       },
+       {{{30, 30}, red}}},
+      {"window grown",
+       [&](HWND hwnd, HDC, const ClientBitmap&) {
+         if (grown) return;
+         grown = true;
+         RECT frame{};
+         GetWindowRect(hwnd, &frame);
+         SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left + 40, frame.bottom - frame.top + 40,
+                      SWP_NOMOVE | SWP_NOZORDER);
+       },
+       {{{30, 30}, red}, {{client_width + 20, 30}, rgb_of(GetSysColor(COLOR_WINDOW))}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool first = true;
+    set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message != WM_PAINT) return DefWindowProcW(h, message, wparam, lparam);
+      PAINTSTRUCT ps;
+      HDC window = BeginPaint(h, &ps);
+      RECT client{};
+      GetClientRect(h, &client);
+      {
+        ClientBitmap buffer(window, client);
+        EXPECT_EQ(dc_pixel(buffer.dc(), 30, 30), RGB(0, 0, 0));  // new bitmaps read black
+        FillRect(buffer.dc(), &client, first ? red_brush : blue_brush);
+        if (first)
+          EXPECT_TRUE(buffer.copy_onto(window));
+        else
+          c.act(h, window, buffer);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    });
+    HWND hwnd = shown_window();
+    first = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    pump();
+    for (const Probe& p : c.probes) EXPECT_EQ(presented_pixel(hwnd, p.at), p.presented) << p.at.x << "," << p.at.y;
+    HDC window = GetDC(hwnd);
+    for (const Probe& p : c.probes) EXPECT_EQ(rgb_of(dc_pixel(window, int(p.at.x), int(p.at.y))), p.presented);
+    ReleaseDC(hwnd, window);
+    set_handler(nullptr);
+    DestroyWindow(hwnd);
+  }
+  for (HBRUSH b : {red_brush, blue_brush, green_brush}) DeleteObject(b);
 }
 
 TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {

@@ -86,6 +86,7 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
     s.pixels.assign(size_t(pixels.width) * size_t(pixels.height), 0);
     s.pixels_width = pixels.width;
     s.pixels_height = pixels.height;
+    s.pixels_whole = false;
   }
   int left = std::clamp(dirty.left, 0, pixels.width), right = std::clamp(dirty.right, 0, pixels.width);
   int top = std::clamp(dirty.top, 0, pixels.height), bottom = std::clamp(dirty.bottom, 0, pixels.height);
@@ -94,7 +95,23 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
                                                             size_t(y) * size_t(pixels.stride));
     std::copy(row + left, row + right, s.pixels.begin() + ptrdiff_t(size_t(y) * size_t(pixels.width) + size_t(left)));
   }
+  if (left == 0 && top == 0 && right == pixels.width && bottom == pixels.height) s.pixels_whole = true;
   ++s.present_count;
+}
+
+bool HeadlessDriver::holds_presented(SurfaceId surface, int32_t width, int32_t height) const {
+  auto it = surfaces_.find(surface);
+  return it != surfaces_.end() && it->second.pixels_whole && it->second.pixels_width == width &&
+         it->second.pixels_height == height;
+}
+
+bool HeadlessDriver::read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) {
+  if (!holds_presented(surface, width, height) || stride < width * 4) return false;
+  const Surface& s = surfaces_.at(surface);
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(reinterpret_cast<uint8_t*>(to) + size_t(y) * size_t(stride), s.pixels.data() + size_t(y) * size_t(width),
+                size_t(width) * 4);
+  return true;
 }
 
 bool HeadlessDriver::wait_events() {

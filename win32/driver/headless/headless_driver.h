@@ -27,6 +27,8 @@ class HeadlessDriver final : public Driver {
     std::vector<uint32_t> pixels;
     int32_t pixels_width = 0;
     int32_t pixels_height = 0;
+    // Every pixel has been presented at least once since the size last changed.
+    bool pixels_whole = false;
     uint64_t present_count = 0;
   };
   struct TrayIcon {
@@ -53,6 +55,8 @@ class HeadlessDriver final : public Driver {
   void show(SurfaceId surface, ShowState state, bool activate) override;
   void activate(SurfaceId surface) override;
   void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) override;
+  bool holds_presented(SurfaceId surface, int32_t width, int32_t height) const override;
+  bool read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) override;
 
   bool wait_events() override;
   void poll_events() override;

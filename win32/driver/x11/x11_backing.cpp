@@ -175,6 +175,23 @@ void X11Backing::present(const PixelView& pixels, const ScreenRect& dirty) {
   xcb_flush(transport_->connection);
 }
 
+bool X11Backing::read_back(uint32_t* to, int32_t width, int32_t height, int32_t stride) {
+  if (!holds(width, height) || stride < width * 4) return false;
+  xcb_connection_t* c = transport_->connection;
+  XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr));
+  // Pixels of 32 bits with no padding are all this backing ever uploads.
+  if (!reply || int64_t(xcb_get_image_data_length(reply.get())) != int64_t(width) * height * 4) return false;
+  const auto* from = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply.get()));
+  // Below 32 bits of depth the server keeps no alpha; a window's pixels are opaque.
+  const uint32_t alpha = transport_->depth < 32 ? 0xFF000000u : 0;
+  for (int32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(to) + size_t(y) * size_t(stride));
+    for (int32_t x = 0; x < width; ++x) row[x] = from[size_t(y) * size_t(width) + size_t(x)] | alpha;
+  }
+  return true;
+}
+
 void X11Backing::release_idle_memory() {
   release_shared_memory();
   band_ = std::vector<uint32_t>();

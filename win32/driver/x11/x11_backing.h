@@ -46,6 +46,9 @@ class X11Backing {
   // Repaints `area` (window coordinates) from the kept image; nothing before the first present.
   void redraw(const ScreenRect& area);
   bool has_image() const { return pixmap_ != XCB_NONE; }
+  bool holds(int32_t width, int32_t height) const { return has_image() && width == width_ && height == height_; }
+  // Reads the kept image back from the server into `to` (`stride` bytes a row), opaque.
+  bool read_back(uint32_t* to, int32_t width, int32_t height, int32_t stride);
   // Gives back the shared-memory segment and the upload buffer while the program sleeps;
   // the next present attaches a new segment. The server's pixmap keeps the image.
   void release_idle_memory();

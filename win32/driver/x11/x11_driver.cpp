@@ -482,6 +482,16 @@ void X11Driver::present(SurfaceId surface, const PixelView& pixels, const Screen
   report_first_frame(connection_.get());
 }
 
+bool X11Driver::holds_presented(SurfaceId surface, int32_t width, int32_t height) const {
+  auto it = surfaces_.find(surface);
+  return !lost_ && it != surfaces_.end() && it->second->backing && it->second->backing->holds(width, height);
+}
+
+bool X11Driver::read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) {
+  Surface* s = find(surface);
+  return s && !lost_ && s->backing && s->backing->read_back(to, width, height, stride);
+}
+
 bool X11Driver::tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
   if (lost_) return false;
   bool added = tray_->add(icon, image, tooltip);
