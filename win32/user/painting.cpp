@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "gdi/window_dc.h"
 #include "user/layer_driver.h"
@@ -86,26 +87,47 @@ void paint_window_colour(cairo_surface_t* image) {
   cairo_destroy(cr);
 }
 
-// A window lends its image to a bitmap only while the driver holds every pixel of it, as
-// last presented, and while nothing but the asking DC draws into it.
-cairo_surface_t* park_image(HDC dc, cairo_surface_t* spare) {
+// A window's image held by nothing but the window and one DC: it may change hands without
+// anything else seeing it change.
+struct SoleImage {
+  std::map<uint64_t, cairo_surface_t*>::iterator dc_entry;
+  Window* root;
+  cairo_surface_t* image;
+};
+
+std::optional<SoleImage> sole_image(HDC dc) {
   auto it = dc_images().find(handle_value(dc));
-  if (it == dc_images().end()) return nullptr;
-  cairo_surface_t* image = it->second;
+  if (it == dc_images().end()) return std::nullopt;
   Window* root = peek_window(root_of(gdi::window_of_dc(dc)));
-  if (!root || root->image_parked || root->image.get() != image || cairo_surface_get_reference_count(image) != 2 ||
-      !rect_empty(root->unpresented) || !root->surface)
-    return nullptr;
+  // Two references, the window's and this DC's.
+  if (!root || root->image.get() != it->second || cairo_surface_get_reference_count(it->second) != 2)
+    return std::nullopt;
+  return SoleImage{it, root, it->second};
+}
+
+// Puts `replacement` in the window and the DC; the window's reference to the image it
+// held goes to the caller with it.
+cairo_surface_t* hand_over(const SoleImage& held, cairo_surface_t* replacement, bool parked) {
+  held.dc_entry->second = cairo_surface_reference(replacement);
+  cairo_surface_destroy(held.image);
+  held.root->image.release();
+  held.root->image.reset(cairo_surface_reference(replacement));
+  held.root->image_parked = parked;
+  return held.image;
+}
+
+// A window lends its image to a bitmap only while the driver holds every pixel of it, as
+// last presented.
+cairo_surface_t* park_image(HDC dc, cairo_surface_t* spare) {
+  std::optional<SoleImage> held = sole_image(dc);
+  if (!held) return nullptr;
+  Window& root = *held->root;
+  if (root.image_parked || !rect_empty(root.unpresented) || !root.surface) return nullptr;
   Driver* driver = layer_driver();
-  if (!driver || !driver->holds_presented(root->surface, cairo_image_surface_get_width(image),
-                                          cairo_image_surface_get_height(image)))
+  if (!driver || !driver->holds_presented(root.surface, cairo_image_surface_get_width(held->image),
+                                          cairo_image_surface_get_height(held->image)))
     return nullptr;
-  it->second = cairo_surface_reference(spare);
-  cairo_surface_destroy(image);
-  root->image.release();
-  root->image.reset(cairo_surface_reference(spare));
-  root->image_parked = true;
-  return image;
+  return hand_over(*held, spare, true);
 }
 
 void unpark_image(cairo_surface_t* image) {
@@ -116,18 +138,8 @@ void unpark_image(cairo_surface_t* image) {
 // A window takes the image GDI offers in place of its own when the DC is the only thing
 // drawing into that image besides the window itself; see gdi::WindowTarget.
 cairo_surface_t* exchange_image(HDC dc, cairo_surface_t* replacement) {
-  auto it = dc_images().find(handle_value(dc));
-  if (it == dc_images().end()) return nullptr;
-  cairo_surface_t* image = it->second;
-  Window* root = peek_window(root_of(gdi::window_of_dc(dc)));
-  // Two references, the window's and this DC's: nothing else may see the image change.
-  if (!root || root->image.get() != image || cairo_surface_get_reference_count(image) != 2) return nullptr;
-  it->second = cairo_surface_reference(replacement);
-  cairo_surface_destroy(image);
-  root->image.release();
-  root->image.reset(cairo_surface_reference(replacement));
-  root->image_parked = false;
-  return image;
+  std::optional<SoleImage> held = sole_image(dc);
+  return held ? hand_over(*held, replacement, false) : nullptr;
 }
 
 gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
