@@ -119,11 +119,6 @@ void X11Backing::resize(int32_t width, int32_t height) {
   xcb_create_pixmap(c, transport_->depth, pixmap_, window_, uint16_t(width), uint16_t(height));
   width_ = width;
   height_ = height;
-  if (transport_->shm && !attach_shared_memory(size_t(width) * size_t(height) * 4)) {
-    // A server on another machine cannot see our memory; from now on every surface of
-    // this connection uses plain requests.
-    transport_->shm = false;
-  }
 }
 
 void X11Backing::upload_shared(const PixelView& pixels, const ScreenRect& area) {
@@ -164,8 +159,14 @@ void X11Backing::present(const PixelView& pixels, const ScreenRect& dirty) {
     area = {0, 0, pixels.width, pixels.height};
   }
   if (area.width() <= 0 || area.height() <= 0) return;
-  if (transport_->shm && segment_ == XCB_NONE && !attach_shared_memory(size_t(width_) * size_t(height_) * 4))
+  // Setting up a segment costs more than it saves on one frame: the first present after a
+  // sleep goes in plain requests, and a second one before the next sleep attaches memory.
+  // A server on another machine cannot see our memory; from then on every surface of the
+  // connection uses plain requests.
+  if (transport_->shm && segment_ == XCB_NONE && presented_since_idle_ &&
+      !attach_shared_memory(size_t(width_) * size_t(height_) * 4))
     transport_->shm = false;
+  presented_since_idle_ = true;
   if (segment_ != XCB_NONE)
     upload_shared(pixels, area);
   else
@@ -193,6 +194,7 @@ bool X11Backing::read_back(uint32_t* to, int32_t width, int32_t height, int32_t 
 }
 
 void X11Backing::release_idle_memory() {
+  presented_since_idle_ = false;
   release_shared_memory();
   band_ = std::vector<uint32_t>();
 }

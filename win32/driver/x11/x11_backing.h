@@ -70,6 +70,7 @@ class X11Backing {
   uint32_t* shared_ = nullptr;
   // The server may still be reading the segment from the previous upload.
   bool shared_in_flight_ = false;
+  bool presented_since_idle_ = false;
   std::vector<uint32_t> band_;
 };
 
