@@ -119,7 +119,8 @@ constexpr int max_bitmap_side = 32767;
 // copied onto the window whole. It takes the window's own image, so that each frame is
 // drawn in the memory the last one was, still in the processor's caches from it, and the
 // window holds the bitmap's image meanwhile; the window's pixels stay in the display's
-// last present and are fetched back only if anything needs them before the copy.
+// last present (or are still the window colour) and are put back only if anything needs
+// them before the copy.
 void take_window_image(HDC hdc, DeviceContext& dc, Bitmap& bitmap) {
   WindowTarget& t = dc.target;
   if (dc.kind != DcKind::window || !t.park || t.touched || !t.surface || t.origin_x != 0 || t.origin_y != 0 ||

@@ -18,10 +18,11 @@ struct WindowTarget {
   // passed to the caller, or null when the window keeps its image.
   cairo_surface_t* (*exchange)(HDC dc, cairo_surface_t* replacement) = nullptr;
   // Hands the window's image to the caller, the window's reference passed with it, and
-  // puts `spare` in its place with the window's pixels left in the display's last present;
-  // null when the window keeps its image. Only for a DC that has not touched the image.
+  // puts `spare` in its place, when the window's pixels can be had without the image (the
+  // display's last present holds them, or the window has not drawn yet); null when the
+  // window keeps its image. Only for a DC that has not touched the image.
   cairo_surface_t* (*park)(HDC dc, cairo_surface_t* spare) = nullptr;
-  // Gives `image` the window's pixels back from the display if they were parked there.
+  // Puts the window's pixels back into `image` if they were parked elsewhere.
   void (*unpark)(cairo_surface_t* image) = nullptr;
   // Something has drawn on or read the image through this DC.
   mutable bool touched = false;

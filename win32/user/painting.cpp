@@ -107,39 +107,41 @@ std::optional<SoleImage> sole_image(HDC dc) {
 
 // Puts `replacement` in the window and the DC; the window's reference to the image it
 // held goes to the caller with it.
-cairo_surface_t* hand_over(const SoleImage& held, cairo_surface_t* replacement, bool parked) {
+cairo_surface_t* hand_over(const SoleImage& held, cairo_surface_t* replacement, Window::Pixels pixels) {
   held.dc_entry->second = cairo_surface_reference(replacement);
   cairo_surface_destroy(held.image);
   held.root->image.release();
   held.root->image.reset(cairo_surface_reference(replacement));
-  held.root->image_parked = parked;
+  held.root->pixels = pixels;
   return held.image;
 }
 
-// A window lends its image to a bitmap only while the driver holds every pixel of it, as
-// last presented.
+// A window lends its image to a bitmap only while its pixels can be had without it: the
+// driver holds every one of them as last presented, or the window has not drawn yet.
 cairo_surface_t* park_image(HDC dc, cairo_surface_t* spare) {
   std::optional<SoleImage> held = sole_image(dc);
   if (!held) return nullptr;
   Window& root = *held->root;
-  if (root.image_parked || !rect_empty(root.unpresented) || !root.surface) return nullptr;
+  if (root.pixels == Window::Pixels::window_colour) return hand_over(*held, spare, Window::Pixels::window_colour);
+  if (root.pixels != Window::Pixels::in_image || !rect_empty(root.unpresented) || !root.surface) return nullptr;
   Driver* driver = layer_driver();
   if (!driver || !driver->holds_presented(root.surface, cairo_image_surface_get_width(held->image),
                                           cairo_image_surface_get_height(held->image)))
     return nullptr;
-  return hand_over(*held, spare, true);
+  return hand_over(*held, spare, Window::Pixels::in_driver);
 }
 
 void unpark_image(cairo_surface_t* image) {
   for (HWND hwnd : user_state().top_levels)
-    if (Window* w = peek_window(hwnd); w && w->image_parked && w->image.get() == image) unpark(*w);
+    if (Window* w = peek_window(hwnd); w && w->pixels != Window::Pixels::in_image && w->image.get() == image)
+      unpark(*w);
 }
 
 // A window takes the image GDI offers in place of its own when the DC is the only thing
 // drawing into that image besides the window itself; see gdi::WindowTarget.
 cairo_surface_t* exchange_image(HDC dc, cairo_surface_t* replacement) {
   std::optional<SoleImage> held = sole_image(dc);
-  return held ? hand_over(*held, replacement, false) : nullptr;
+  return held ? hand_over(*held, replacement, Window::Pixels::in_image) : nullptr;
 }
 
 gdi::WindowTarget target_for(HWND hwnd, RECT clip) {
@@ -238,9 +240,14 @@ HWND window_needing_paint(HWND filter) {
 }
 
 void unpark(Window& root) {
-  if (!root.image_parked) return;
-  root.image_parked = false;
+  const Window::Pixels pixels = root.pixels;
+  if (pixels == Window::Pixels::in_image) return;
+  root.pixels = Window::Pixels::in_image;
   cairo_surface_t* image = root.image.get();
+  if (pixels == Window::Pixels::window_colour) {
+    paint_window_colour(image);
+    return;
+  }
   cairo_surface_flush(image);
   Driver* driver = layer_driver();
   if (driver && driver->read_presented(root.surface, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image)),
@@ -262,13 +269,17 @@ void fit_backing_image(Window& root) {
     return;
   unpark(root);
   CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  // Until the window paints, it shows its window colour, never transparent pixels.
-  paint_window_colour(image.get());
+  // Until the window paints, it shows its window colour, never transparent pixels; a new
+  // window's image is painted so only when something needs its pixels, which a first
+  // paint that fills the whole window through a bitmap never does.
   if (root.image) {
+    paint_window_colour(image.get());
     cairo_t* cr = cairo_create(image.get());
     cairo_set_source_surface(cr, root.image.get(), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
+  } else {
+    root.pixels = Window::Pixels::window_colour;
   }
   root.image = std::move(image);
 }

@@ -19,8 +19,8 @@ void present_all_pending();
 // Makes sure a top-level window's backing image has its client area's size, keeping what
 // was drawn where it still fits.
 void fit_backing_image(Window& root);
-// Fetches a top-level window's pixels back from the driver when a bitmap has been given
-// its image to draw the next frame in (see park_image in painting.cpp).
+// Puts a top-level window's pixels into its image when they are elsewhere (see
+// Window::pixels and park_image in painting.cpp).
 void unpark(Window& root);
 // Presents the root's unpresented area if nothing in its tree still waits for WM_PAINT.
 void present_if_settled(HWND root);

@@ -74,9 +74,11 @@ struct Window {
   SurfaceId surface = 0;
   CairoSurfacePtr image;
   RECT unpresented{};
-  // The window's pixels are in the driver's last present alone: a bitmap drawing the next
-  // frame has the window's image, and `image` holds nothing of them until fetched back.
-  bool image_parked = false;
+  // Where the window's pixels are. Away from `image`, they are put there when anything
+  // needs them: while a bitmap drawing the next frame has the window's image, they are in
+  // the driver's last present; until the window first draws, they are its window colour.
+  enum class Pixels : uint8_t { in_image, in_driver, window_colour };
+  Pixels pixels = Pixels::in_image;
 
   bool destroying = false;
 

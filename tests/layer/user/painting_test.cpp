@@ -370,6 +370,33 @@ TEST_F(PaintingTest, ARepaintsBitmapAndTheWindowKeepTheirOwnPixels) {
   for (HBRUSH b : {red_brush, blue_brush, green_brush}) DeleteObject(b);
 }
 
+// A new window's image is painted its window colour only when something needs it; a first
+// paint that makes a whole-window bitmap and never copies it still shows that colour.
+TEST_F(PaintingTest, AFirstPaintThatCopiesNothingShowsTheWindowColour) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 180));
+  set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message != WM_PAINT) return DefWindowProcW(h, message, wparam, lparam);
+    PAINTSTRUCT ps;
+    HDC window = BeginPaint(h, &ps);
+    RECT client{};
+    GetClientRect(h, &client);
+    {
+      ClientBitmap buffer(window, client);
+      FillRect(buffer.dc(), &client, blue);
+    }
+    EndPaint(h, &ps);
+    return 0;
+  });
+  HWND hwnd = shown_window();
+  EXPECT_EQ(presented_pixel(hwnd, {30, 30}), rgb_of(GetSysColor(COLOR_WINDOW)));
+  HDC window = GetDC(hwnd);
+  EXPECT_EQ(dc_pixel(window, 30, 30), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(hwnd, window);
+  set_handler(nullptr);
+  DestroyWindow(hwnd);
+  DeleteObject(blue);
+}
+
 TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {
   register_test_class(0, nullptr);
   HWND bare = create_top();
