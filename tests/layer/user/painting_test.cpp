@@ -65,6 +65,27 @@ class PaintingTest : public UserLayerTest {
     pump();
     return hwnd;
   }
+  // Every WM_PAINT from now on draws through a whole-window bitmap, as a double-buffered
+  // repaint does: the bitmap, black when new, is filled with `fill()`'s brush and handed to
+  // `act` before it is deleted and the paint ends.
+  using BitmapAct = std::function<void(HWND, HDC window, const ClientBitmap&)>;
+  static void paint_through_bitmap(std::function<HBRUSH()> fill, BitmapAct act) {
+    set_handler([fill, act](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message != WM_PAINT) return DefWindowProcW(h, message, wparam, lparam);
+      PAINTSTRUCT ps;
+      HDC window = BeginPaint(h, &ps);
+      RECT client{};
+      GetClientRect(h, &client);
+      {
+        ClientBitmap buffer(window, client);
+        EXPECT_EQ(dc_pixel(buffer.dc(), 30, 30), RGB(0, 0, 0));
+        FillRect(buffer.dc(), &client, fill());
+        act(h, window, buffer);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    });
+  }
 };
 
 TEST_F(PaintingTest, InvalidationAccumulatesAndOnePaintCoversItsBounds) {
@@ -338,24 +359,13 @@ TEST_F(PaintingTest, ARepaintsBitmapAndTheWindowKeepTheirOwnPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool first = true;
-    set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-      if (message != WM_PAINT) return DefWindowProcW(h, message, wparam, lparam);
-      PAINTSTRUCT ps;
-      HDC window = BeginPaint(h, &ps);
-      RECT client{};
-      GetClientRect(h, &client);
-      {
-        ClientBitmap buffer(window, client);
-        EXPECT_EQ(dc_pixel(buffer.dc(), 30, 30), RGB(0, 0, 0));  // new bitmaps read black
-        FillRect(buffer.dc(), &client, first ? red_brush : blue_brush);
-        if (first)
-          EXPECT_TRUE(buffer.copy_onto(window));
-        else
-          c.act(h, window, buffer);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    });
+    paint_through_bitmap([&] { return first ? red_brush : blue_brush; },
+                         [&](HWND h, HDC window, const ClientBitmap& buffer) {
+                           if (first)
+                             EXPECT_TRUE(buffer.copy_onto(window));
+                           else
+                             c.act(h, window, buffer);
+                         });
     HWND hwnd = shown_window();
     first = false;
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -374,19 +384,7 @@ TEST_F(PaintingTest, ARepaintsBitmapAndTheWindowKeepTheirOwnPixels) {
 // paint that makes a whole-window bitmap and never copies it still shows that colour.
 TEST_F(PaintingTest, AFirstPaintThatCopiesNothingShowsTheWindowColour) {
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 180));
-  set_handler([&](HWND h, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-    if (message != WM_PAINT) return DefWindowProcW(h, message, wparam, lparam);
-    PAINTSTRUCT ps;
-    HDC window = BeginPaint(h, &ps);
-    RECT client{};
-    GetClientRect(h, &client);
-    {
-      ClientBitmap buffer(window, client);
-      FillRect(buffer.dc(), &client, blue);
-    }
-    EndPaint(h, &ps);
-    return 0;
-  });
+  paint_through_bitmap([&] { return blue; }, [](HWND, HDC, const ClientBitmap&) {});
   HWND hwnd = shown_window();
   EXPECT_EQ(presented_pixel(hwnd, {30, 30}), rgb_of(GetSysColor(COLOR_WINDOW)));
   HDC window = GetDC(hwnd);
