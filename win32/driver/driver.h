@@ -137,14 +137,11 @@ class Driver {
   virtual void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) = 0;
   // Whether the driver keeps every pixel last presented on the surface, at this size, and
   // can give them back through read_presented.
-  virtual bool holds_presented(SurfaceId surface, int32_t width, int32_t height) const {
-    (void)surface, (void)width, (void)height;
-    return false;
-  }
+  virtual bool holds_presented(SurfaceId /*surface*/, int32_t /*width*/, int32_t /*height*/) const { return false; }
   // Copies those pixels into `to` (`stride` bytes a row); false, `to` untouched, when the
   // driver no longer has them.
-  virtual bool read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) {
-    (void)surface, (void)to, (void)width, (void)height, (void)stride;
+  virtual bool read_presented(SurfaceId /*surface*/, uint32_t* /*to*/, int32_t /*width*/, int32_t /*height*/,
+                              int32_t /*stride*/) {
     return false;
   }
 

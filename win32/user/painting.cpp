@@ -53,8 +53,8 @@ RECT visible_client(HWND hwnd) {
 }
 
 void present_root(Window& root) {
-  unpark(root);
   if (rect_empty(root.unpresented) || !root.image || !root.surface || !is_drawable(root.hwnd)) return;
+  unpark(root);
   Driver* driver = layer_driver();
   if (!driver) return;
   cairo_surface_flush(root.image.get());
