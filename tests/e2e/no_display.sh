@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Without a usable X display the program says what is wrong and what to do, in one line
-# on stderr, and exits with 1, leaving nothing behind.
+# on stderr, and exits with 1, leaving nothing behind; on the headless screen it says why it
+# ends.
 # Usage: no_display.sh VISTREL
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 binary=$1
 e2e_begin no-display
 
-run_without() {  # run_without NAME DISPLAY-VALUE|-: runs the program, sets STATUS and ERR
-  local status
-  if [ "$2" == "-" ]; then
-    env -u DISPLAY -u W32_DRIVER timeout 20 "$binary" >"$E2E_TMP/$1.out" 2>"$E2E_TMP/$1.err"
+run_without() {  # run_without NAME DISPLAY-VALUE|- [VAR=VALUE...]: runs the program, sets STATUS and ERR
+  local name=$1 display=$2
+  shift 2
+  if [ "$display" == "-" ]; then
+    env -u DISPLAY -u W32_DRIVER -u WAYLAND_DISPLAY "$@" timeout 20 "$binary" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err"
   else
-    env -u W32_DRIVER DISPLAY="$2" timeout 20 "$binary" >"$E2E_TMP/$1.out" 2>"$E2E_TMP/$1.err"
+    env -u W32_DRIVER -u WAYLAND_DISPLAY DISPLAY="$display" "$@" timeout 20 "$binary" >"$E2E_TMP/$name.out" \
+      2>"$E2E_TMP/$name.err"
   fi
   STATUS=$?
-  ERR=$(cat "$E2E_TMP/$1.err")
+  ERR=$(cat "$E2E_TMP/$name.err")
 }
 
 # A display number nothing listens on: the highest free one below 1000.
@@ -34,5 +37,22 @@ check_eq "the message names the display" \
   "vistrel: cannot open the X display \":$free\" (set DISPLAY to a running X server, or W32_DRIVER=headless for a virtual screen)" \
   "$ERR"
 check_eq "nothing on stdout" "" "$(cat "$E2E_TMP/unreachable.out")"
+
+# A Wayland session without XWayland: the message says why the Wayland display is no use.
+run_without wayland - WAYLAND_DISPLAY=wayland-0
+check_eq "exit status on Wayland without DISPLAY" 1 "$STATUS"
+check_eq "the message names XWayland" \
+  "vistrel: DISPLAY is not set but WAYLAND_DISPLAY is: this build's X11 driver needs an X server, which on a Wayland desktop is XWayland (enable it, or set DISPLAY to it), or set W32_DRIVER=headless for a virtual screen" \
+  "$ERR"
+
+# The virtual screen has no input: the program ends at once, and says why, once, along with
+# every environment value it refused.
+run_without headless - W32_DRIVER=headless W32_DPI=96.5 W32_SCREEN=640x480junk
+check_eq "exit status on the headless screen" 1 "$STATUS"
+check_eq "three lines on stderr" 3 "$(grep -c . <<<"$ERR")"
+grep -qF "ignoring W32_DPI='96.5' (expected a whole number from 24 to 960)" <<<"$ERR" &&
+  grep -qF "ignoring W32_SCREEN='640x480junk' (expected WIDTHxHEIGHT, each 1 to 32767)" <<<"$ERR" &&
+  grep -qF "the headless display has no more input, so the program ends" <<<"$ERR" &&
+  ok "the headless screen says what it refused and why it ends" || fail "the headless screen's words: '$ERR'"
 
 e2e_finish

@@ -24,11 +24,30 @@ DriverSlot& slot() {
   return instance;
 }
 
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A Wayland session without XWayland leaves DISPLAY unset; the X11 driver's own message
+// would not tell the user why nothing else was tried. This is the one place that answers
+// for a session the built-in drivers cannot reach.
+void explain_unreachable_session() {
+  std::fprintf(stderr,
+               "vistrel: DISPLAY is not set but WAYLAND_DISPLAY is: this build's X11 driver needs an X server, "
+               "which on a Wayland desktop is XWayland (enable it, or set DISPLAY to it), or set "
+               "W32_DRIVER=headless for a virtual screen\n");
+}
+
 std::unique_ptr<Driver> open_from_environment() {
   const char* chosen = std::getenv("W32_DRIVER");
   if (chosen && std::strcmp(chosen, "headless") == 0) return HeadlessDriver::from_environment();
   if (chosen && *chosen && std::strcmp(chosen, "x11") != 0) {
     std::fprintf(stderr, "vistrel: unknown W32_DRIVER '%s' (use x11 or headless)\n", chosen);
+    return nullptr;
+  }
+  if (!is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) {
+    explain_unreachable_session();
     return nullptr;
   }
 #if W32_HAVE_X11

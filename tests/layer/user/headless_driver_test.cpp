@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "driver/headless/headless_driver.h"
@@ -15,6 +16,7 @@ struct EnvCase {
   int width;
   int height;
   int expected_dpi;
+  const char* said;  // what stderr must hold, "" for nothing
 };
 
 class HeadlessFromEnvironment : public ::testing::TestWithParam<EnvCase> {
@@ -29,8 +31,14 @@ TEST_P(HeadlessFromEnvironment, ReadsTheScreenAndDpiOrKeepsTheDefaults) {
   const EnvCase& c = GetParam();
   if (c.screen) setenv("W32_SCREEN", c.screen, 1); else unsetenv("W32_SCREEN");
   if (c.dpi) setenv("W32_DPI", c.dpi, 1); else unsetenv("W32_DPI");
+  ::testing::internal::CaptureStderr();
   std::unique_ptr<win32::HeadlessDriver> driver = win32::HeadlessDriver::from_environment();
+  std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(driver, nullptr);
+  if (*c.said)
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  else
+    EXPECT_EQ(said, "");
   EXPECT_EQ(driver->primary_screen().width(), c.width);
   EXPECT_EQ(driver->primary_screen().height(), c.height);
   EXPECT_EQ(driver->dpi(), c.expected_dpi);
@@ -38,11 +46,22 @@ TEST_P(HeadlessFromEnvironment, ReadsTheScreenAndDpiOrKeepsTheDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, HeadlessFromEnvironment,
-    ::testing::Values(EnvCase{"defaults", nullptr, nullptr, 1920, 1080, 96},
-                      EnvCase{"given", "1280x720", "144", 1280, 720, 144},
-                      EnvCase{"malformed_screen", "wide", "120", 1920, 1080, 120},
-                      EnvCase{"zero_screen", "0x600", nullptr, 1920, 1080, 96},
-                      EnvCase{"absurd_dpi", "800x600", "5000", 800, 600, 96}),
+    ::testing::Values(
+        EnvCase{"defaults", nullptr, nullptr, 1920, 1080, 96, ""},
+        EnvCase{"given", "1280x720", "144", 1280, 720, 144, ""},
+        EnvCase{"limits", "1x32767", "960", 1, 32767, 960, ""},
+        EnvCase{"lowest_dpi", "32767x1", "24", 32767, 1, 24, ""},
+        EnvCase{"malformed_screen", "wide", "120", 1920, 1080, 120, "W32_SCREEN='wide' (expected WIDTHxHEIGHT, each 1 to 32767)"},
+        EnvCase{"zero_screen", "0x600", nullptr, 1920, 1080, 96, "each 1 to 32767"},
+        EnvCase{"screen_too_tall", "800x32768", nullptr, 1920, 1080, 96, "each 1 to 32767"},
+        EnvCase{"screen_with_a_tail", "640x480junk", nullptr, 1920, 1080, 96, "W32_SCREEN='640x480junk'"},
+        EnvCase{"screen_signed", "+640x480", nullptr, 1920, 1080, 96, "W32_SCREEN='+640x480'"},
+        EnvCase{"screen_missing_height", "640x", nullptr, 1920, 1080, 96, "W32_SCREEN='640x'"},
+        EnvCase{"absurd_dpi", "800x600", "5000", 800, 600, 96, "W32_DPI='5000' (expected a whole number from 24 to 960)"},
+        EnvCase{"dpi_just_below", nullptr, "23", 1920, 1080, 96, "from 24 to 960"},
+        EnvCase{"fractional_dpi", nullptr, "96.5", 1920, 1080, 96, "W32_DPI='96.5'"},
+        EnvCase{"dpi_with_a_tail", nullptr, "120abc", 1920, 1080, 96, "W32_DPI='120abc'"},
+        EnvCase{"empty_dpi", nullptr, "", 1920, 1080, 96, "W32_DPI=''"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class RecordingSink final : public win32::InputSink {
@@ -123,6 +142,30 @@ TEST(HeadlessWait, WithoutAHookTheDisplayIsReportedGoneOnce) {
   sink.lost = false;
   EXPECT_FALSE(driver.wait_events());
   EXPECT_FALSE(sink.lost);
+}
+
+// Chosen from the environment, the driver is a program's only screen: when its input runs
+// out it says why the program ends, once. Made by a test, it stays quiet.
+TEST(HeadlessWait, ADriverFromTheEnvironmentSaysOnceWhyTheProgramEnds) {
+  unsetenv("W32_SCREEN");
+  unsetenv("W32_DPI");
+  for (bool from_environment : {true, false}) {
+    std::unique_ptr<win32::HeadlessDriver> driver = from_environment
+                                                        ? win32::HeadlessDriver::from_environment()
+                                                        : std::make_unique<win32::HeadlessDriver>(800, 600, 96);
+    RecordingSink sink;
+    driver->set_input_sink(&sink);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(driver->wait_events());
+    EXPECT_FALSE(driver->wait_events());
+    std::string said = ::testing::internal::GetCapturedStderr();
+    if (from_environment)
+      EXPECT_EQ(said,
+                "vistrel: the headless display has no more input, so the program ends (W32_DRIVER=headless is a "
+                "virtual screen for tests that drive the program themselves; nothing can reach it from outside)\n");
+    else
+      EXPECT_EQ(said, "");
+  }
 }
 
 }  // namespace

@@ -1,34 +1,59 @@
 #include "driver/headless/headless_driver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace win32 {
 
 HeadlessDriver::HeadlessDriver(int screen_width, int screen_height, int dpi)
     : width_(screen_width), height_(screen_height), dpi_(dpi) {}
 
+namespace {
+
+constexpr int min_dpi = 24, max_dpi = 960;
+constexpr int max_screen_side = 32767;
+
+// A whole decimal number and nothing else: "96.5", "96abc" and " 96" are not numbers here.
+bool parse_whole(std::string_view text, int& value) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_screen(std::string_view text, int& width, int& height) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  if (!parse_whole(text.substr(0, x), w) || !parse_whole(text.substr(x + 1), h)) return false;
+  if (w < 1 || h < 1 || w > max_screen_side || h > max_screen_side) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<HeadlessDriver> HeadlessDriver::from_environment() {
   int width = 1920, height = 1080, dpi = 96;
-  if (const char* screen = std::getenv("W32_SCREEN")) {
-    int w = 0, h = 0;
-    if (std::sscanf(screen, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 32767 && h <= 32767) {
-      width = w;
-      height = h;
-    } else {
-      std::fprintf(stderr, "vistrel: ignoring W32_SCREEN='%s' (expected WIDTHxHEIGHT)\n", screen);
-    }
-  }
+  if (const char* screen = std::getenv("W32_SCREEN"); screen && !parse_screen(screen, width, height))
+    std::fprintf(stderr,
+                 "vistrel: ignoring W32_SCREEN='%s' (expected WIDTHxHEIGHT, each 1 to %d); using %dx%d\n", screen,
+                 max_screen_side, width, height);
   if (const char* value = std::getenv("W32_DPI")) {
-    int d = std::atoi(value);
-    if (d >= 24 && d <= 960)
+    int d = 0;
+    if (parse_whole(value, d) && d >= min_dpi && d <= max_dpi)
       dpi = d;
     else
-      std::fprintf(stderr, "vistrel: ignoring W32_DPI='%s' (expected 24 to 960)\n", value);
+      std::fprintf(stderr, "vistrel: ignoring W32_DPI='%s' (expected a whole number from %d to %d); using %d\n",
+                   value, min_dpi, max_dpi, dpi);
   }
-  return std::make_unique<HeadlessDriver>(width, height, dpi);
+  auto driver = std::make_unique<HeadlessDriver>(width, height, dpi);
+  driver->says_why_it_ends_ = true;
+  return driver;
 }
 
 void HeadlessDriver::set_screen(int width, int height, int dpi) {
@@ -126,7 +151,14 @@ bool HeadlessDriver::wait_events() {
   }
   if (queue_.empty() || lose_requested_) {
     lost_ = true;
-    if (sink_) sink_->input_display_lost("the headless display has no more input");
+    const char* reason = "the headless display has no more input";
+    // Run from the command line, the program would otherwise end with status 1 and no word.
+    if (says_why_it_ends_)
+      std::fprintf(stderr,
+                   "vistrel: %s, so the program ends (W32_DRIVER=headless is a virtual screen for tests that "
+                   "drive the program themselves; nothing can reach it from outside)\n",
+                   reason);
+    if (sink_) sink_->input_display_lost(reason);
     return false;
   }
   poll_events();

@@ -4,7 +4,8 @@
 // Deliberately not: timing or threads. Nothing happens unless a test injects it, and
 // wait_events never sleeps: with nothing queued it asks the idle hook once (which may
 // inject input or act on the program directly), and without one it reports the display
-// gone.
+// gone. Run from the command line (W32_DRIVER=headless), the program therefore ends as soon
+// as it waits, and says so.
 #pragma once
 
 #include <deque>
@@ -38,7 +39,10 @@ class HeadlessDriver final : public Driver {
   using Event = std::function<void(InputSink&)>;
 
   HeadlessDriver(int screen_width, int screen_height, int dpi);
-  // W32_SCREEN=WIDTHxHEIGHT (default 1920x1080) and W32_DPI (default 96).
+  // W32_SCREEN=WIDTHxHEIGHT (default 1920x1080, each side 1 to 32767) and W32_DPI (default 96,
+  // 24 to 960). A value that is not whole or out of range is refused on stderr and the
+  // default kept. A driver made this way says on stderr why the program ends when its input
+  // runs out.
   static std::unique_ptr<HeadlessDriver> from_environment();
 
   const char* name() const override { return "headless"; }
@@ -116,6 +120,7 @@ class HeadlessDriver final : public Driver {
   bool lose_requested_ = false;
   bool refuse_surfaces_ = false;
   bool tray_available_ = true;
+  bool says_why_it_ends_ = false;
   uint32_t clock_ms_ = 1000;
 };
 
