@@ -1,7 +1,7 @@
 // When the notification code loads libsystemd: only with a user bus to talk to, and then
 // with every function it calls.
 #if W32_HAVE_SDBUS
-#include "driver/x11/sd_bus_library.h"
+#include "driver/sni/sd_bus_library.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "driver/x11/tray_icon_render.h"
-#include "driver/x11/tray_sni_pixmaps.h"
+#include "driver/sni/tray_icon_render.h"
+#include "driver/sni/tray_sni_pixmaps.h"
 
 namespace win32 {
 namespace {

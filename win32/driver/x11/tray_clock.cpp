@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "driver/x11/tray_signals.h"
+#include "driver/x11/tray_clock.h"
 
 namespace win32 {
 

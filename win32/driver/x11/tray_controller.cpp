@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "driver/x11/tray_sni.h"
+#include "driver/sni/tray_sni.h"
 
 namespace win32 {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "driver/x11/tray_signals.h"
+#include "driver/sni/tray_signals.h"
 #include "driver/x11/tray_xembed.h"
 #include "driver/x11/x11_tray.h"
 

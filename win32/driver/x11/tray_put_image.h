@@ -3,7 +3,7 @@
 
 #include <xcb/xcb.h>
 
-#include "driver/x11/tray_icon_render.h"
+#include "driver/sni/tray_icon_render.h"
 
 namespace win32 {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/sni/tray_text.h"
 #include "driver/x11/tray_put_image.h"
-#include "driver/x11/tray_text.h"
 
 namespace win32 {
 

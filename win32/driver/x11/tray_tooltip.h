@@ -7,8 +7,8 @@
 #include <string>
 
 #include "driver/driver.h"
+#include "driver/sni/tray_icon_render.h"
 #include "driver/x11/tray_atoms.h"
-#include "driver/x11/tray_icon_render.h"
 #include "driver/x11/tray_xcb_owners.h"
 
 namespace win32 {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/x11/tray_clock.h"
+
 namespace win32 {
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "driver/x11/tray_atoms.h"
-#include "driver/x11/tray_signals.h"
+#include "driver/sni/tray_signals.h"
 #include "driver/x11/tray_xcb_owners.h"
 #include "driver/x11/tray_xembed_icon.h"
 

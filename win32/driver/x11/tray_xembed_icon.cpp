@@ -10,9 +10,10 @@
 
 #include <unistd.h>
 
-#include "driver/x11/tray_icon_render.h"
+#include "driver/sni/tray_icon_render.h"
+#include "driver/sni/tray_text.h"
+#include "driver/x11/tray_clock.h"
 #include "driver/x11/tray_put_image.h"
-#include "driver/x11/tray_text.h"
 
 namespace win32 {
 

@@ -10,7 +10,7 @@
 #include "driver/driver.h"
 #include "driver/x11/tray_atoms.h"
 #include "driver/x11/tray_click.h"
-#include "driver/x11/tray_signals.h"
+#include "driver/sni/tray_signals.h"
 #include "driver/x11/tray_tooltip.h"
 #include "driver/x11/tray_xcb_owners.h"
 

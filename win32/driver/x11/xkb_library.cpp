@@ -1,6 +1,6 @@
 #include "driver/x11/xkb_library.h"
 
-#include "driver/x11/library_loader.h"
+#include "driver/library_loader.h"
 
 namespace win32 {
 

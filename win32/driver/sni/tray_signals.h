@@ -1,5 +1,5 @@
-// What the two icon back ends (the XEmbed system tray and StatusNotifierItem) tell the
-// object that chooses between them.
+// What a driver's icon back ends (StatusNotifierItem, and on X the XEmbed system tray) tell
+// the object that chooses between them.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,5 @@ class TraySignals {
   // the event did not come from the X server.
   virtual void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) = 0;
 };
-
-// Milliseconds of a monotonic clock, for the tray's own delays.
-uint64_t tray_now_ms();
 
 }  // namespace win32

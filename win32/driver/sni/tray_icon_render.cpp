@@ -1,4 +1,4 @@
-#include "driver/x11/tray_icon_render.h"
+#include "driver/sni/tray_icon_render.h"
 
 #include <cairo.h>
 

@@ -4,7 +4,7 @@
 // so the host asks the program for its menu with ContextMenu), attention and overlay icons.
 #if W32_HAVE_SDBUS
 
-#include "driver/x11/tray_sni.h"
+#include "driver/sni/tray_sni.h"
 
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "driver/x11/sd_bus_library.h"
-#include "driver/x11/tray_text.h"
+#include "driver/sni/sd_bus_library.h"
+#include "driver/sni/tray_text.h"
 
 namespace win32 {
 namespace {

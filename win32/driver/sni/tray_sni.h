@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/x11/tray_signals.h"
-#include "driver/x11/tray_sni_pixmaps.h"
+#include "driver/sni/tray_signals.h"
+#include "driver/sni/tray_sni_pixmaps.h"
 
 struct sd_bus;
 struct sd_bus_slot;

@@ -1,13 +1,13 @@
 #if W32_HAVE_SDBUS
 
-#include "driver/x11/sd_bus_library.h"
+#include "driver/sni/sd_bus_library.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "driver/x11/library_loader.h"
+#include "driver/library_loader.h"
 
 namespace win32 {
 

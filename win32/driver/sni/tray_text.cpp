@@ -1,4 +1,4 @@
-#include "driver/x11/tray_text.h"
+#include "driver/sni/tray_text.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "driver/x11/tray_sni_pixmaps.h"
+#include "driver/sni/tray_sni_pixmaps.h"
 
 #include <algorithm>
 
-#include "driver/x11/tray_icon_render.h"
+#include "driver/sni/tray_icon_render.h"
 
 namespace win32 {
 
