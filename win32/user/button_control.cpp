@@ -1,7 +1,9 @@
 // The built-in "BUTTON" class: push buttons, default push buttons and automatic check
 // boxes. A press takes the focus and is tracked until the release; only a release inside
 // clicks. Space on a focused button presses it the same way. A click of an automatic check
-// box toggles it first and notifies the parent with BN_CLICKED after.
+// box toggles it first and notifies the parent with BN_CLICKED after. A focused check box
+// also takes '+' or '=' to check and '-' to clear, as a typed character, without a
+// notification: the platform's button documents only the state change for these keys.
 #include <windows.h>
 
 #include <cmath>
@@ -20,6 +22,13 @@ DWORD type_of(const Window& w) { return w.style & BS_TYPEMASK; }
 bool is_check_box(const Window& w) { return type_of(w) == BS_AUTOCHECKBOX || type_of(w) == BS_CHECKBOX; }
 
 void redraw(HWND hwnd) { invalidate_window(hwnd, nullptr, false); }
+
+void set_check(HWND hwnd, int check) {
+  Window* w = peek_window(hwnd);
+  if (!w || !is_check_box(*w) || w->check == check) return;
+  w->check = check;
+  redraw(hwnd);
+}
 
 void set_pushed(HWND hwnd, bool pushed) {
   Window* w = peek_window(hwnd);
@@ -137,15 +146,7 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return r;
     }
     case BM_GETCHECK: return is_check_box(*w) ? w->check : BST_UNCHECKED;
-    case BM_SETCHECK:
-      if (is_check_box(*w)) {
-        int check = wparam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
-        if (check != w->check) {
-          w->check = check;
-          redraw(hwnd);
-        }
-      }
-      return 0;
+    case BM_SETCHECK: set_check(hwnd, wparam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED); return 0;
     case BM_GETSTATE:
       return (is_check_box(*w) ? w->check : 0) | (w->pushed ? BST_PUSHED : 0) |
              (user_state().focus == hwnd ? BST_FOCUS : 0);
@@ -182,7 +183,10 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         click(hwnd);
       }
       return 0;
-    case WM_CHAR: return 0;
+    case WM_CHAR:
+      if (wparam == '+' || wparam == '=') set_check(hwnd, BST_CHECKED);
+      if (wparam == '-') set_check(hwnd, BST_UNCHECKED);
+      return 0;
     case WM_SETFOCUS: redraw(hwnd); return 0;
     case WM_KILLFOCUS:
       w->space_down = false;

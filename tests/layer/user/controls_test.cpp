@@ -163,6 +163,41 @@ TEST_F(ControlsTest, SpacePressesTheFocusedButtonAndTogglesAFocusedCheckBox) {
   EXPECT_EQ(commands.size(), 2u);
 }
 
+struct CharCase {
+  const char* name;
+  DWORD style;
+  const char16_t* typed;  // characters typed one after another on the focused control
+  int expected;           // BM_GETCHECK after the last one
+};
+
+class CheckBoxCharCase : public ControlsTest, public ::testing::WithParamInterface<CharCase> {};
+
+// '+' and '=' check a focused check box and '-' clears it, whatever its state was, without
+// notifying the parent; other characters and push buttons are left alone.
+TEST_P(CheckBoxCharCase, PlusAndEqualsCheckMinusClears) {
+  const CharCase& c = GetParam();
+  HWND box = control(u"BUTTON", u"Option", c.style, RECT{24, 24, 374, 52}, 7);
+  SetFocus(box);
+  pump();
+  for (const char16_t* ch = c.typed; *ch; ++ch) key_press(TestKey::other, *ch);
+  pump();
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), c.expected);
+  EXPECT_TRUE(commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CheckBoxCharCase,
+    ::testing::Values(CharCase{"plus_checks", BS_AUTOCHECKBOX, u"+", BST_CHECKED},
+                      CharCase{"equals_checks", BS_AUTOCHECKBOX, u"=", BST_CHECKED},
+                      CharCase{"plus_twice_stays_checked", BS_AUTOCHECKBOX, u"++", BST_CHECKED},
+                      CharCase{"minus_clears", BS_AUTOCHECKBOX, u"+-", BST_UNCHECKED},
+                      CharCase{"minus_on_clear_stays_clear", BS_AUTOCHECKBOX, u"-", BST_UNCHECKED},
+                      CharCase{"last_key_wins", BS_AUTOCHECKBOX, u"-=-+", BST_CHECKED},
+                      CharCase{"other_characters_do_nothing", BS_AUTOCHECKBOX, u"x*_", BST_UNCHECKED},
+                      CharCase{"a_plain_check_box_too", BS_CHECKBOX, u"=", BST_CHECKED},
+                      CharCase{"a_push_button_has_no_check", BS_PUSHBUTTON, u"+", BST_UNCHECKED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ControlsTest, AltF4OnAFocusedControlClosesItsTopLevelWindow) {
   HWND box = control(u"BUTTON", u"Option", BS_AUTOCHECKBOX, RECT{24, 24, 374, 52}, 6);
   SetFocus(box);
