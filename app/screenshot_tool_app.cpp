@@ -7,7 +7,7 @@ using mockui::WideString;
 
 constexpr const WCHAR* DELAY_LABELS[3] = {TEXT("No delay"), TEXT("3 seconds"), TEXT("5 seconds")};
 constexpr const WCHAR* FORMAT_LABELS[3] = {TEXT("PNG"), TEXT("JPG"), TEXT("WEBP")};
-constexpr const WCHAR* MODE_LABELS[3] = {TEXT("Area"), TEXT("Window"), TEXT("Full screen")};
+constexpr const WCHAR* mode_labels[3] = {TEXT("Area"), TEXT("Window"), TEXT("Full screen")};
 
 constexpr const WCHAR* STATUS_INITIAL = TEXT("Choose a mode and press the capture button.");
 constexpr const WCHAR* STATUS_MODE_SELECTED = TEXT("Mode selected. No screen content will be captured.");
@@ -101,7 +101,7 @@ void ScreenshotToolApp::paint(mockui::Painter& painter) {
   for (int32_t mode = 0; mode < MODE_COUNT; ++mode) {
     const bool selected = mode == selected_mode;
     painter.fill_round_rect(mode_card_rects[mode], 12, selected ? SELECTED_FILL : WHITE, selected ? ACCENT : OUTLINE);
-    painter.draw_text(MODE_LABELS[mode], mode_card_rects[mode], 14, selected ? ACCENT : INK, FW_BOLD, CENTRED);
+    painter.draw_text(mode_labels[mode], mode_card_rects[mode], 14, selected ? ACCENT : INK, FW_BOLD, CENTRED);
   }
 
   painter.draw_text(TEXT("OPTIONS"), {24, 180, 476, 204}, 11, MUTED, FW_BOLD, LEFT_MIDDLE);
