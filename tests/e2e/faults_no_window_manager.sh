@@ -2,6 +2,7 @@
 # No window manager: nobody frames, places or activates the windows, and a request to
 # activate one (_NET_ACTIVE_WINDOW) goes unanswered. The program still shows its window
 # where it asked, answers clicks, opens the settings window and its tray menu, and ends.
+# Both windows carry their icon for whichever window manager comes later.
 # Usage: faults_no_window_manager.sh VISTREL
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -17,6 +18,9 @@ e2e_start_app "$binary"
 W=$(wait_first viewable_main_windows)
 [ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
 ok "the main window is mapped without a window manager"
+# icon_sizes WINDOW: the image sizes of the window's _NET_WM_ICON, as xprop reads them.
+icon_sizes() { xprop -id "$1" _NET_WM_ICON 2>/dev/null | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | xargs; }
+check_eq "the main window's icon" "16x16 32x32 48x48" "$(icon_sizes "$W")"
 win_geometry "$W"
 check_eq "client width" 500 "$WIN_W"
 check_eq "client height" 650 "$WIN_H"
@@ -40,6 +44,7 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$S" ] && ok "\"Settings\" shows the settings window" || fail "\"Settings\" shows the settings window"
+check_eq "the settings window's icon" "16x16 32x32 48x48" "$(icon_sizes "$S")"
 kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program runs on" || fail "the program runs on"
 faults_exit_through_tray "$I"
 e2e_finish

@@ -129,6 +129,10 @@ class Driver {
   virtual SurfaceId create_surface(const SurfaceParams& params) = 0;
   virtual void destroy_surface(SurfaceId surface) = 0;
   virtual void set_title(SurfaceId surface, const std::u16string& title) = 0;
+  // The images of a top-level surface's icon for the window manager's frame and task list,
+  // one per size, smallest first; empty takes the icon away. A driver whose display has no
+  // window icons ignores them.
+  virtual void set_icon(SurfaceId /*surface*/, const std::vector<IconImage>& /*images*/) {}
   virtual void set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) = 0;
   virtual void show(SurfaceId surface, ShowState state, bool activate) = 0;
   virtual void activate(SurfaceId surface) = 0;

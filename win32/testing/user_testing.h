@@ -94,6 +94,12 @@ struct SurfaceInfo {
   std::u16string class_name;
   HWND owner = nullptr;
   uint64_t presents = 0;
+  // The window icon's images the driver holds: each one's size and its opaque pixels.
+  struct IconImageInfo {
+    int size = 0;
+    int opaque_pixels = 0;
+  };
+  std::vector<IconImageInfo> icon;
 };
 std::optional<SurfaceInfo> surface_of(HWND hwnd);
 std::vector<SurfaceInfo> top_level_surfaces();

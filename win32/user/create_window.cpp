@@ -8,6 +8,7 @@
 #include "user/layer_driver.h"
 #include "user/painting.h"
 #include "user/window_class.h"
+#include "user/window_icon.h"
 #include "user/window_proc_call.h"
 #include "user/window_tree.h"
 
@@ -164,6 +165,8 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     peek_window(parent)->children.push_back(hwnd);
   } else {
     state.top_levels.push_back(hwnd);
+    // Before the window is first shown, so the frame never appears without it.
+    present_window_icon(hwnd);
   }
 
   CREATESTRUCTW cs{};

@@ -7,6 +7,7 @@
 #include "user/layer_driver.h"
 #include "user/painting.h"
 #include "user/window_proc_call.h"
+#include "user/window_icon.h"
 #include "user/window_tree.h"
 
 namespace win32 {
@@ -106,6 +107,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
     case WM_SETFONT: return 0;
     case WM_GETFONT: return 0;
+    case WM_SETICON: return set_window_icon(hWnd, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_GETICON: return window_icon(hWnd, wParam);
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window, whichever of its windows has the focus.
       if (wParam == VK_F4) return send(root_of(hWnd), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -80,6 +80,10 @@ struct Window {
   enum class Pixels : uint8_t { in_image, in_driver, window_colour };
   Pixels pixels = Pixels::in_image;
 
+  // The icons WM_SETICON gave the window; without them it shows its class's.
+  HICON icon_big = nullptr;
+  HICON icon_small = nullptr;
+
   bool destroying = false;
 
   // Built-in controls.

@@ -294,6 +294,11 @@ std::optional<SurfaceInfo> surface_of(HWND hwnd) {
   info.class_name = s->params.class_name;
   info.owner = hwnd_of_surface(s->params.owner);
   info.presents = s->present_count;
+  for (const IconImage& image : s->icon) {
+    int opaque = 0;
+    for (uint32_t p : image.argb) opaque += (p >> 24) == 0xFF;
+    info.icon.push_back({image.size, opaque});
+  }
   return info;
 }
 

@@ -91,6 +91,17 @@ TEST(X11WmHints, WmClassIsInstanceThenClassEachTerminated) {
   EXPECT_EQ(wm_class_value("vistrel", "Brivane.ScreenshotTool"), std::string("vistrel\0Brivane.ScreenshotTool\0", 31));
 }
 
+// Each image goes out as width, height and its pixels unchanged; an image whose pixels do not
+// fill its size is left out rather than sent short.
+TEST(X11WmHints, NetWmIconListsEveryImageAsWidthHeightThenPixels) {
+  win32::IconImage one{1, {0xFF102030u}};
+  win32::IconImage two{2, {0x80FFFFFFu, 0, 0xFF000000u, 0x01020304u}};
+  win32::IconImage short_one{2, {1, 2, 3}};
+  EXPECT_EQ(win32::net_wm_icon_value({one, short_one, two}),
+            (std::vector<uint32_t>{1, 1, 0xFF102030u, 2, 2, 0x80FFFFFFu, 0, 0xFF000000u, 0x01020304u}));
+  EXPECT_TRUE(win32::net_wm_icon_value({}).empty());
+}
+
 TEST(X11Text, Latin1KeepsLatin1AndMarksTheRest) {
   EXPECT_EQ(utf16_to_latin1(u"caf\u00e9 \u20ac"), "caf\xe9 ?");
   EXPECT_EQ(utf16_to_latin1(u"\U0001F600"), "?");

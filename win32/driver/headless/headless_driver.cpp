@@ -80,6 +80,11 @@ void HeadlessDriver::set_title(SurfaceId surface, const std::u16string& title) {
   if (it != surfaces_.end()) it->second.params.title = title;
 }
 
+void HeadlessDriver::set_icon(SurfaceId surface, const std::vector<IconImage>& images) {
+  auto it = surfaces_.find(surface);
+  if (it != surfaces_.end()) it->second.icon = images;
+}
+
 void HeadlessDriver::set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) {
   auto it = surfaces_.find(surface);
   if (it == surfaces_.end()) return;

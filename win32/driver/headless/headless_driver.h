@@ -31,6 +31,8 @@ class HeadlessDriver final : public Driver {
     // Every pixel has been presented at least once since the size last changed.
     bool pixels_whole = false;
     uint64_t present_count = 0;
+    // The window icon's images, as the layer last set them.
+    std::vector<IconImage> icon;
   };
   struct TrayIcon {
     IconImage image;
@@ -55,6 +57,7 @@ class HeadlessDriver final : public Driver {
   SurfaceId create_surface(const SurfaceParams& params) override;
   void destroy_surface(SurfaceId surface) override;
   void set_title(SurfaceId surface, const std::u16string& title) override;
+  void set_icon(SurfaceId surface, const std::vector<IconImage>& images) override;
   void set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) override;
   void show(SurfaceId surface, ShowState state, bool activate) override;
   void activate(SurfaceId surface) override;

@@ -21,6 +21,7 @@ bool X11Atoms::intern(xcb_connection_t* connection, int screen_number) {
       {"_MOTIF_WM_HINTS", &MOTIF_WM_HINTS},
       {"_NET_WM_NAME", &NET_WM_NAME},
       {"_NET_WM_ICON_NAME", &NET_WM_ICON_NAME},
+      {"_NET_WM_ICON", &NET_WM_ICON},
       {"_NET_WM_PID", &NET_WM_PID},
       {"_NET_WM_PING", &NET_WM_PING},
       {"_NET_WM_STATE", &NET_WM_STATE},

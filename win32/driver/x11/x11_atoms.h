@@ -16,6 +16,7 @@ struct X11Atoms {
   xcb_atom_t MOTIF_WM_HINTS = XCB_ATOM_NONE;
   xcb_atom_t NET_WM_NAME = XCB_ATOM_NONE;
   xcb_atom_t NET_WM_ICON_NAME = XCB_ATOM_NONE;
+  xcb_atom_t NET_WM_ICON = XCB_ATOM_NONE;
   xcb_atom_t NET_WM_PID = XCB_ATOM_NONE;
   xcb_atom_t NET_WM_PING = XCB_ATOM_NONE;
   xcb_atom_t NET_WM_STATE = XCB_ATOM_NONE;

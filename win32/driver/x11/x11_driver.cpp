@@ -281,6 +281,13 @@ void X11Driver::set_title(SurfaceId surface, const std::u16string& title) {
   xcb_flush(connection_.get());
 }
 
+void X11Driver::set_icon(SurfaceId surface, const std::vector<IconImage>& images) {
+  Surface* s = find(surface);
+  if (!s || s->params.kind != SurfaceKind::top_level) return;
+  set_window_icon(connection_.get(), atoms_, s->window, images);
+  xcb_flush(connection_.get());
+}
+
 void X11Driver::set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) {
   Surface* s = find(surface);
   if (!s || client.width() <= 0 || client.height() <= 0 || client.width() > 32767 || client.height() > 32767)

@@ -45,6 +45,7 @@ class X11Driver final : public Driver {
   SurfaceId create_surface(const SurfaceParams& params) override;
   void destroy_surface(SurfaceId surface) override;
   void set_title(SurfaceId surface, const std::u16string& title) override;
+  void set_icon(SurfaceId surface, const std::vector<IconImage>& images) override;
   void set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) override;
   void show(SurfaceId surface, ShowState state, bool activate) override;
   void activate(SurfaceId surface) override;

@@ -75,6 +75,17 @@ std::string wm_class_value(const std::string& instance, const std::string& class
   return v;
 }
 
+std::vector<uint32_t> net_wm_icon_value(const std::vector<IconImage>& images) {
+  std::vector<uint32_t> v;
+  for (const IconImage& image : images) {
+    if (image.size <= 0 || image.argb.size() != size_t(image.size) * size_t(image.size)) continue;
+    v.push_back(uint32_t(image.size));
+    v.push_back(uint32_t(image.size));
+    v.insert(v.end(), image.argb.begin(), image.argb.end());
+  }
+  return v;
+}
+
 std::string resource_instance_name() {
   if (const char* name = std::getenv("RESOURCE_NAME"); name && *name) return name;
 #if defined(__GLIBC__)
@@ -89,6 +100,14 @@ void set_window_title(xcb_connection_t* c, const X11Atoms& atoms, xcb_window_t w
   set_string(c, w, atoms.NET_WM_ICON_NAME, atoms.UTF8_STRING, utf8);
   set_string(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, latin1);
   set_string(c, w, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, latin1);
+}
+
+void set_window_icon(xcb_connection_t* c, const X11Atoms& atoms, xcb_window_t w, const std::vector<IconImage>& images) {
+  std::vector<uint32_t> v = net_wm_icon_value(images);
+  if (v.empty())
+    xcb_delete_property(c, w, atoms.NET_WM_ICON);
+  else
+    set_cardinals(c, w, atoms.NET_WM_ICON, XCB_ATOM_CARDINAL, v.data(), uint32_t(v.size()));
 }
 
 void set_window_type(xcb_connection_t* c, const X11Atoms& atoms, xcb_window_t w, xcb_atom_t type) {

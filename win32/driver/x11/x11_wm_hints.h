@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/x11/x11_atoms.h"
@@ -43,6 +44,10 @@ std::array<uint32_t, 9> wm_hints_value(bool iconic, xcb_window_t group_leader);
 // WM_CLASS: the instance and the class, each followed by a NUL.
 std::string wm_class_value(const std::string& instance, const std::string& class_name);
 
+// _NET_WM_ICON: for each image its width, its height and its pixels, ARGB with straight
+// alpha, row by row.
+std::vector<uint32_t> net_wm_icon_value(const std::vector<IconImage>& images);
+
 // The instance part of WM_CLASS: RESOURCE_NAME when set, else the program's name.
 std::string resource_instance_name();
 
@@ -58,6 +63,9 @@ void set_top_level_properties(const TopLevelContext& context, xcb_window_t windo
 // _NET_WM_NAME, WM_NAME and their icon-name twins.
 void set_window_title(xcb_connection_t* connection, const X11Atoms& atoms, xcb_window_t window,
                       const std::u16string& title);
+// _NET_WM_ICON, or no such property when there are no images.
+void set_window_icon(xcb_connection_t* connection, const X11Atoms& atoms, xcb_window_t window,
+                     const std::vector<IconImage>& images);
 void set_window_type(xcb_connection_t* connection, const X11Atoms& atoms, xcb_window_t window, xcb_atom_t type);
 void set_normal_hints(xcb_connection_t* connection, xcb_window_t window, const SurfaceParams& params);
 void set_wm_hints(xcb_connection_t* connection, xcb_window_t window, bool iconic, xcb_window_t group_leader);
