@@ -84,6 +84,19 @@ enum class TrayInput : uint8_t {
   context_menu,  // the menu key or a host's request for the icon's menu
   select,        // a single activation that is not a double click (keyboard select)
   hover,         // the pointer rests on the icon (for hosts without tooltips of their own)
+  // A host that draws the icon's menu itself needs its items now (it is about to show the
+  // menu, or was just shown one). The layer asks the program for the menu as a right click
+  // does, and the program's TrackPopupMenu then hands it to tray_menu_begin.
+  menu_request,
+};
+
+// An item of a menu that the tray host draws, as the program built it. `text` keeps the
+// platform's mnemonic marks ("&Open").
+struct TrayMenuItem {
+  std::u16string text;
+  bool separator = false;
+  bool enabled = true;
+  bool checked = false;
 };
 
 // Implemented by the layer. Every call happens inside Driver::wait_events or
@@ -108,6 +121,9 @@ class InputSink {
   // A popup menu lost its grab (another client took it): the menu should close.
   virtual void input_grab_lost(SurfaceId surface) = 0;
   virtual void input_tray(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) = 0;
+  // The host's menu that tray_menu_begin gave it closed: with the item at `chosen` (an
+  // index into the items given) picked, or with none (-1).
+  virtual void input_tray_menu_done(TrayIconId /*icon*/, int /*chosen*/) {}
   // The display went away for good; no event follows.
   virtual void input_display_lost(const std::string& reason) = 0;
 };
@@ -162,6 +178,13 @@ class Driver {
   virtual bool tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void tray_remove(TrayIconId icon) = 0;
+  // Menus drawn by the tray host. After a menu_request for the icon, the program's menu is
+  // handed here; true means the host shows it (or has just been given it) and will answer
+  // with input_tray_menu_done. false, the default, leaves the layer to draw its own popup.
+  virtual bool tray_menu_begin(TrayIconId /*icon*/, const std::vector<TrayMenuItem>& /*items*/) { return false; }
+  // The program stopped waiting for the menu given (its owner went away, the program
+  // quits), or answered a menu_request without one; no input_tray_menu_done follows.
+  virtual void tray_menu_end(TrayIconId /*icon*/) {}
 };
 
 // The process's driver, opened on first use: headless when W32_DRIVER=headless (or a test

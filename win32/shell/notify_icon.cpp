@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "shell/notify_icons.h"
+#include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/stock_icons.h"
 
@@ -97,7 +98,11 @@ void remove_all_notify_icons() {
 
 void deliver_tray_input(TrayIconId id, TrayInput event, POINT anchor) {
   auto it = std::find_if(icons().begin(), icons().end(), [&](const NotifyIcon& i) { return i.driver_id == id; });
-  if (it == icons().end()) return;
+  if (it == icons().end()) {
+    if (event == TrayInput::menu_request)
+      if (Driver* driver = peek_layer_driver()) driver->tray_menu_end(id);
+    return;
+  }
   NotifyIcon icon = *it;
   bool v4 = icon.version >= NOTIFYICON_VERSION_4;
   switch (event) {
@@ -117,6 +122,15 @@ void deliver_tray_input(TrayIconId id, TrayInput event, POINT anchor) {
       if (icon.version >= NOTIFYICON_VERSION) post_callback(icon, NIN_KEYSELECT, anchor);
       break;
     case TrayInput::hover: post_callback(icon, WM_MOUSEMOVE, anchor); break;
+    case TrayInput::menu_request:
+      // What a right click would send, once: the program answers it with its menu.
+      if (icon.has_callback)
+        post_host_menu_request(icon.hwnd, icon.callback,
+                               v4 ? MAKEWPARAM(anchor.x, anchor.y) : WPARAM(icon.id),
+                               v4 ? MAKELPARAM(WM_CONTEXTMENU, icon.id) : LPARAM(WM_RBUTTONUP), id);
+      else if (Driver* driver = peek_layer_driver())
+        driver->tray_menu_end(id);
+      break;
   }
 }
 

@@ -130,6 +130,18 @@ bool click_menu_item(const std::u16string& text, Button button = Button::left);
 // Clicks outside the shown menu (and every window), which cancels it.
 void click_outside_menu();
 
+// Makes the tray a host that draws icons' menus itself, as StatusNotifierItem hosts do.
+void set_tray_host_draws_menus(bool draws);
+// The host asks for the icon's menu, as it does when it is about to show it.
+void tray_host_menu_request(HWND hwnd, UINT id);
+// The menu the host was handed for the icon and shows now, if any (ids and
+// screen rectangles are the layer's, not shown).
+std::optional<std::vector<MenuItemInfo>> tray_host_menu(HWND hwnd, UINT id);
+// The user closes the host's menu, choosing the item at `index`, or none with -1.
+void tray_host_menu_close(HWND hwnd, UINT id, int index);
+// How many times the layer gave up a host's menu or answered its request without one.
+size_t tray_host_menu_ends();
+
 struct TrayIconInfo {
   HWND hwnd = nullptr;
   UINT id = 0;

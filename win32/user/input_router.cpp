@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "shell/notify_icons.h"
+#include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_tracking.h"
 #include "user/message_queue.h"
@@ -177,6 +178,10 @@ class LayerInputSink final : public InputSink {
   }
   void input_tray(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t) override {
     deliver_tray_input(icon, event, POINT{anchor.x, anchor.y});
+  }
+  void input_tray_menu_done(TrayIconId icon, int chosen) override {
+    ++message_queue().deliveries;
+    host_menu_done(icon, chosen);
   }
   void input_display_lost(const std::string&) override { message_queue().display_lost = true; }
 

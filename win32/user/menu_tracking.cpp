@@ -11,6 +11,7 @@
 
 #include "testing/user_testing.h"
 #include "user/dpi.h"
+#include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_drawing.h"
 #include "user/message_queue.h"
@@ -187,11 +188,14 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   Menu* menu = find_menu(hMenu);
   if (!menu) return FALSE;
   if (!find_window(hWnd)) return FALSE;
-  if (current) {
+  if (current || host_menu_tracking_active()) {
     SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
     return FALSE;
   }
   if (menu->items.empty()) return FALSE;
+  // A menu the program shows because a tray host asked for it goes to that host.
+  if (TrayIconId icon = take_host_menu_request(hWnd))
+    if (std::optional<BOOL> result = track_host_menu(icon, *menu, uFlags, hWnd)) return *result;
   Driver* driver = layer_driver();
   if (!driver) {
     SetLastError(ERROR_NO_SYSTEM_RESOURCES);

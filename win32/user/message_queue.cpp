@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "gdi/idle_memory.h"
+#include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/painting.h"
 #include "user/user_state.h"
@@ -137,6 +138,20 @@ DWORD message_time() {
   return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
+void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tag) {
+  MessageQueue& q = message_queue();
+  MSG m{};
+  m.hwnd = hwnd;
+  m.message = message;
+  m.wParam = wparam;
+  m.lParam = lparam;
+  m.time = message_time();
+  m.pt = q.cursor;
+  m.lPrivate = tag;
+  q.posted.push_back(m);
+  if (Driver* driver = peek_layer_driver()) driver->wake();
+}
+
 void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD text) {
   MessageQueue& q = message_queue();
   if (message == WM_MOUSEMOVE && !q.input.empty()) {
@@ -251,16 +266,7 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   using namespace win32;
   if (hWnd && !find_window(hWnd)) return FALSE;
-  MessageQueue& q = message_queue();
-  MSG m{};
-  m.hwnd = hWnd;
-  m.message = Msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = message_time();
-  m.pt = q.cursor;
-  q.posted.push_back(m);
-  if (Driver* driver = peek_layer_driver()) driver->wake();
+  post_tagged(hWnd, Msg, wParam, lParam, 0);
   return TRUE;
 }
 
@@ -286,6 +292,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   }
   if (!lpMsg->hwnd) return 0;
   if (!find_window(lpMsg->hwnd)) return 0;
+  HostMenuDispatch host_menu(*lpMsg);
   return call_window_proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, true);
 }
 

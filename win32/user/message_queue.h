@@ -25,6 +25,9 @@ void reset_message_queue();
 // Milliseconds on the layer's clock, for MSG::time.
 DWORD message_time();
 
+// Queues a posted message, as PostMessageW does, carrying `tag` in lPrivate for the layer
+// to recognise when it is dispatched.
+void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tag);
 // Queues an input message; consecutive mouse moves to one window are merged.
 void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD text = 0);
 // Work the driver asks of the window manager that must wait for the queue, because it

@@ -7,6 +7,7 @@
 #include "driver/headless/headless_driver.h"
 #include "shell/notify_icons.h"
 #include "user/dpi.h"
+#include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_tracking.h"
 #include "user/message_queue.h"
@@ -134,6 +135,7 @@ RECT to_rect(const ScreenRect& r) { return RECT{r.left, r.top, r.right, r.bottom
 void reset_layer() {
   UserState& state = user_state();
   cancel_menu_tracking();
+  reset_host_menus();
   // The windows go without telling their procedures: what those procedures point at may
   // already be gone when a test ends.
   state.windows.for_each([](uint64_t, Window& w) { w.proc = nullptr; });
@@ -268,6 +270,51 @@ void tray_context_menu_key(HWND hwnd, UINT id, POINT anchor) {
   queue_tray(hwnd, id, {TrayInput::context_menu}, anchor);
 }
 void tray_key_select(HWND hwnd, UINT id, POINT anchor) { queue_tray(hwnd, id, {TrayInput::select}, anchor); }
+
+void set_tray_host_draws_menus(bool draws) {
+  if (HeadlessDriver* d = headless()) d->set_tray_draws_menus(draws);
+}
+
+void tray_host_menu_request(HWND hwnd, UINT id) { queue_tray(hwnd, id, {TrayInput::menu_request}, {0, 0}); }
+
+std::optional<std::vector<MenuItemInfo>> tray_host_menu(HWND hwnd, UINT id) {
+  HeadlessDriver* d = headless();
+  if (!d) return std::nullopt;
+  for (const NotifyIcon& icon : notify_icons()) {
+    if (icon.hwnd != hwnd || icon.id != id) continue;
+    auto it = d->tray_menus().find(icon.driver_id);
+    if (it == d->tray_menus().end()) return std::nullopt;
+    std::vector<MenuItemInfo> items;
+    for (const TrayMenuItem& item : it->second) {
+      MenuItemInfo info;
+      info.text = item.text;
+      info.separator = item.separator;
+      info.grayed = !item.enabled;
+      info.checked = item.checked;
+      items.push_back(info);
+    }
+    return items;
+  }
+  return std::nullopt;
+}
+
+void tray_host_menu_close(HWND hwnd, UINT id, int index) {
+  HeadlessDriver* d = headless();
+  if (!d) return;
+  d->inject([d, hwnd, id, index](InputSink& sink) {
+    for (const NotifyIcon& icon : notify_icons())
+      if (icon.hwnd == hwnd && icon.id == id && d->tray_menus().count(icon.driver_id)) {
+        d->close_tray_menu(icon.driver_id);
+        sink.input_tray_menu_done(icon.driver_id, index);
+        return;
+      }
+  });
+}
+
+size_t tray_host_menu_ends() {
+  HeadlessDriver* d = headless();
+  return d ? d->tray_menu_ends() : 0;
+}
 
 void set_tray_unavailable() {
   if (HeadlessDriver* d = headless()) d->set_tray_available(false);

@@ -35,6 +35,7 @@ const char* input_name(TrayInput input) {
     case TrayInput::context_menu: return "context_menu";
     case TrayInput::select: return "select";
     case TrayInput::hover: return "hover";
+    case TrayInput::menu_request: return "menu_request";
   }
   return "unknown";
 }

@@ -195,7 +195,21 @@ void HeadlessDriver::tray_update(TrayIconId icon, const IconImage& image, const 
   if (it != tray_.end()) it->second = TrayIcon{image, tooltip};
 }
 
-void HeadlessDriver::tray_remove(TrayIconId icon) { tray_.erase(icon); }
+void HeadlessDriver::tray_remove(TrayIconId icon) {
+  tray_.erase(icon);
+  tray_menus_.erase(icon);
+}
+
+bool HeadlessDriver::tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
+  if (!tray_draws_menus_ || !tray_.count(icon)) return false;
+  tray_menus_[icon] = items;
+  return true;
+}
+
+void HeadlessDriver::tray_menu_end(TrayIconId icon) {
+  tray_menus_.erase(icon);
+  ++tray_menu_ends_;
+}
 
 const HeadlessDriver::Surface* HeadlessDriver::surface(SurfaceId id) const {
   auto it = surfaces_.find(id);

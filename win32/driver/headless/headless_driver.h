@@ -72,6 +72,9 @@ class HeadlessDriver final : public Driver {
   bool tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_remove(TrayIconId icon) override;
+  // Taken only when a test makes the tray a host that draws menus.
+  bool tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) override;
+  void tray_menu_end(TrayIconId icon) override;
 
   // For the testing header.
   void set_screen(int width, int height, int dpi);
@@ -86,6 +89,12 @@ class HeadlessDriver final : public Driver {
   // The active top-level surface, or 0.
   SurfaceId active_surface() const;
   void set_tray_available(bool available) { tray_available_ = available; }
+  void set_tray_draws_menus(bool draws) { tray_draws_menus_ = draws; }
+  // The menus the host shows now, by icon, and how many times the layer ended a menu or
+  // answered a request without one.
+  const std::map<TrayIconId, std::vector<TrayMenuItem>>& tray_menus() const { return tray_menus_; }
+  size_t tray_menu_ends() const { return tray_menu_ends_; }
+  void close_tray_menu(TrayIconId icon) { tray_menus_.erase(icon); }
   const Surface* surface(SurfaceId id) const;
   const std::map<SurfaceId, Surface>& surfaces() const { return surfaces_; }
   const std::map<TrayIconId, TrayIcon>& tray_icons() const { return tray_; }
@@ -112,6 +121,9 @@ class HeadlessDriver final : public Driver {
   std::map<SurfaceId, Surface> surfaces_;
   std::vector<SurfaceId> stacking_;  // bottom to top
   std::map<TrayIconId, TrayIcon> tray_;
+  std::map<TrayIconId, std::vector<TrayMenuItem>> tray_menus_;
+  size_t tray_menu_ends_ = 0;
+  bool tray_draws_menus_ = false;
   std::deque<Event> queue_;
   std::function<bool()> idle_;
   SurfaceId pointer_target(ScreenPoint p) const;
