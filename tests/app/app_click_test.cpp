@@ -91,7 +91,28 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"BelowSettingsButton", {{450, 58}}, 0, 0, 0, INITIAL, {false}},
         ClickCase{"HeaderAndLists", {{30, 30}, {250, 450}, {250, 600}}, 0, 0, 0, INITIAL, {false, false, false}},
         ClickCase{"NegativePoints", {{-1, 120, true}, {100, -5, true}, {-30, -30, true}}, 0, 0, 0, INITIAL,
-                  {false, false, false}}),
+                  {false, false, false}},
+        // Every rectangle's right and bottom edges belong to what is beyond it.
+        ClickCase{"DelayRightEdgeIsOutside", {{238, 211}}, 0, 0, 0, INITIAL, {false}},
+        ClickCase{"DelayBottomEdgeIsOutside", {{24, 263}}, 0, 0, 0, INITIAL, {false}},
+        ClickCase{"FormatLastPixel", {{475, 262}}, 0, 0, 1, INITIAL, {true}},
+        ClickCase{"FormatRightEdgeIsOutside", {{476, 230}}, 0, 0, 0, INITIAL, {false}},
+        ClickCase{"CaptureLastPixel", {{475, 352}}, 0, 0, 0, CAPTURE_DISABLED, {true}},
+        ClickCase{"CaptureRightEdgeIsOutside", {{476, 300}}, 0, 0, 0, INITIAL, {false}},
+        ClickCase{"SettingsBottomEdgeIsOutside", {{442, 58}}, 0, 0, 0, INITIAL, {false}},
+        // Choices made in any order survive the ones that follow: a mode keeps the delay and
+        // format chosen before it, and they keep it.
+        ClickCase{"DelayThenModeKeepsTheDelay", {{100, 230}, {200, 140}}, 1, 1, 0, MODE_SELECTED, {true, true}},
+        ClickCase{"FormatTwiceThenModeKeepsTheFormat", {{400, 262}, {400, 262}, {400, 120}}, 2, 0, 2, MODE_SELECTED,
+                  {true, true, true}},
+        ClickCase{"DelayFormatCaptureThenMode",
+                  {{100, 230}, {400, 230}, {250, 300}, {30, 120}},
+                  0, 1, 1, MODE_SELECTED, {true, true, true, true}},
+        ClickCase{"ModeBetweenTwoDelays", {{100, 230}, {400, 120}, {100, 230}}, 2, 2, 0, MODE_SELECTED,
+                  {true, true, true}},
+        ClickCase{"SettingsBetweenChoicesChangesNothing",
+                  {{400, 230}, {450, 40}, {200, 140}},
+                  1, 0, 1, MODE_SELECTED, {true, false, true}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaledClickCase {

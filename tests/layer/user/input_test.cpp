@@ -129,6 +129,58 @@ TEST_F(InputTest, AClickLandsOnTheTopmostVisibleChildUnderThePoint) {
   DestroyWindow(parent);
 }
 
+struct EdgeCase {
+  const char* name;
+  POINT screen;
+  int window;  // 0 the back window, 1 the front one, 2 its child, -1 none
+  POINT local;
+};
+
+class EdgeCaseTest : public InputTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+// A rectangle holds its left and top edges and not its right and bottom ones: a press on
+// a child's right or bottom edge is its parent's, one on a window's right or bottom edge
+// is for whatever is behind it.
+TEST_P(EdgeCaseTest, APressOnARightOrBottomEdgeBelongsToTheNeighbour) {
+  const EdgeCase& c = GetParam();
+  register_test_class();
+  HWND back = create_top(WS_POPUP, 100, 100, 400, 300);
+  HWND front = create_top(WS_POPUP, 100, 100, 200, 150);
+  HWND child = create_child(front, 1, WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 60});
+  ShowWindow(back, SW_SHOW);
+  ShowWindow(front, SW_SHOW);
+  pump();
+  auto log = record_messages();
+  press_at(c.screen);
+  pump();
+  std::vector<LoggedMessage> downs = log.of(WM_LBUTTONDOWN);
+  const HWND windows[] = {back, front, child};
+  if (c.window < 0) {
+    EXPECT_TRUE(downs.empty());
+  } else {
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, windows[c.window]);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(c.local.x, c.local.y));
+  }
+  release_at(c.screen);
+  pump();
+  DestroyWindow(front);
+  DestroyWindow(back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, EdgeCaseTest,
+    ::testing::Values(EdgeCase{"child_top_left", {110, 110}, 2, {0, 0}},
+                      EdgeCase{"child_last_pixel", {209, 159}, 2, {99, 49}},
+                      EdgeCase{"child_right_edge", {210, 130}, 1, {110, 30}},
+                      EdgeCase{"child_bottom_edge", {150, 160}, 1, {50, 60}},
+                      EdgeCase{"front_last_pixel", {299, 249}, 1, {199, 149}},
+                      EdgeCase{"front_right_edge", {300, 120}, 0, {200, 20}},
+                      EdgeCase{"front_bottom_edge", {150, 250}, 0, {50, 150}},
+                      EdgeCase{"back_right_edge", {500, 120}, -1, {}},
+                      EdgeCase{"back_bottom_edge", {350, 400}, -1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InputTest, AClickActivatesAnInactiveWindowBeforeItsButtonMessage) {
   HWND back = shown();
   HWND front = create_top(WS_OVERLAPPED | WS_CAPTION, 700, 100, 200, 200);

@@ -163,6 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+POINT item_point(const PopupMenuInfo& m, size_t item, int dx, int dy, bool from_bottom_right) {
+  const RECT& r = m.items[item].screen;
+  return from_bottom_right ? POINT{r.right + dx, r.bottom + dy} : POINT{r.left + dx, r.top + dy};
+}
+
+struct ItemEdgeCase {
+  const char* name;
+  std::function<POINT(const PopupMenuInfo&)> at;
+  BOOL chosen;  // TPM_RETURNCMD's answer: the item's id, or 0 when nothing was chosen
+};
+
+class MenuItemEdge : public PopupMenuTest, public ::testing::WithParamInterface<ItemEdgeCase> {};
+
+// An item holds its top and left edges, not its bottom and right ones: a press on the
+// bottom edge of one item chooses the next, a press on the menu's right or bottom edge is
+// outside it and cancels.
+TEST_P(MenuItemEdge, APressChoosesTheItemWhoseRectangleHoldsIt) {
+  BOOL r = track(tray_flags | TPM_RETURNCMD, {900, 600}, [](const PopupMenuInfo& m) {
+    click_at(GetParam().at(m));
+    key_press(TestKey::escape);
+  });
+  EXPECT_EQ(r, GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MenuItemEdge,
+    ::testing::Values(
+        ItemEdgeCase{"first_items_top_left", [](const PopupMenuInfo& m) { return item_point(m, 0, 0, 0, false); },
+                     1001},
+        ItemEdgeCase{"first_items_bottom_edge_is_the_next_item",
+                     [](const PopupMenuInfo& m) { return POINT{m.items[0].screen.left + 5, m.items[0].screen.bottom}; },
+                     1002},
+        ItemEdgeCase{"an_items_last_pixel", [](const PopupMenuInfo& m) { return item_point(m, 1, -1, -1, true); },
+                     1002},
+        ItemEdgeCase{"the_last_items_last_pixel", [](const PopupMenuInfo& m) { return item_point(m, 3, -1, -1, true); },
+                     1003},
+        ItemEdgeCase{"the_menus_right_edge_is_outside",
+                     [](const PopupMenuInfo& m) { return POINT{m.frame.right, m.items[3].screen.top + 2}; }, 0},
+        ItemEdgeCase{"the_menus_bottom_edge_is_outside",
+                     [](const PopupMenuInfo& m) { return POINT{m.items[3].screen.left + 5, m.frame.bottom}; }, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PopupMenuTest, WithoutRightButtonTheRightButtonDoesNotChoose) {
   track(TPM_LEFTALIGN, {300, 300}, [](const PopupMenuInfo&) {
     click_menu_item(u"Open", Button::right);
