@@ -113,7 +113,7 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
   if (it == surfaces_.end() || !pixels.data) return;
   Surface& s = it->second;
   if (s.pixels_width != pixels.width || s.pixels_height != pixels.height) {
-    s.pixels.assign(size_t(pixels.width) * size_t(pixels.height), 0);
+    s.pixels = std::make_unique<uint32_t[]>(size_t(pixels.width) * size_t(pixels.height));
     s.pixels_width = pixels.width;
     s.pixels_height = pixels.height;
     s.pixels_whole = false;
@@ -123,7 +123,7 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
   for (int y = top; y < bottom; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels.data) +
                                                             size_t(y) * size_t(pixels.stride));
-    std::copy(row + left, row + right, s.pixels.begin() + ptrdiff_t(size_t(y) * size_t(pixels.width) + size_t(left)));
+    std::copy(row + left, row + right, s.pixels.get() + ptrdiff_t(size_t(y) * size_t(pixels.width) + size_t(left)));
   }
   if (left == 0 && top == 0 && right == pixels.width && bottom == pixels.height) s.pixels_whole = true;
   ++s.present_count;
@@ -139,7 +139,7 @@ bool HeadlessDriver::read_presented(SurfaceId surface, uint32_t* to, int32_t wid
   if (!holds_presented(surface, width, height) || stride < width * 4) return false;
   const Surface& s = surfaces_.at(surface);
   for (int32_t y = 0; y < height; ++y)
-    std::memcpy(reinterpret_cast<uint8_t*>(to) + size_t(y) * size_t(stride), s.pixels.data() + size_t(y) * size_t(width),
+    std::memcpy(reinterpret_cast<uint8_t*>(to) + size_t(y) * size_t(stride), s.pixels.get() + size_t(y) * size_t(width),
                 size_t(width) * 4);
   return true;
 }

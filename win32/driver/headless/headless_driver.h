@@ -25,7 +25,7 @@ class HeadlessDriver final : public Driver {
     ShowState state = ShowState::hidden;
     bool active = false;
     // The last presented client-area pixels, 0xAARRGGBB, width x height of the client.
-    std::vector<uint32_t> pixels;
+    std::unique_ptr<uint32_t[]> pixels;
     int32_t pixels_width = 0;
     int32_t pixels_height = 0;
     // Every pixel has been presented at least once since the size last changed.
