@@ -22,26 +22,47 @@ corpus=build/fuzz/corpus
 artifacts=build/fuzz/artifacts
 mkdir -p "$corpus" "$artifacts"
 
+# The rarest-feature list of the entropic schedule is trimmed only once its most frequent
+# feature has been seen this often; every input runs the whole program and so hits
+# thousands of features, and with libFuzzer's default (255) the fuzzer spends more time
+# searching that list than running the program.
 options=(-max_total_time="$seconds" -max_len=1024 -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
-  -artifact_prefix="$artifacts/")
+  -entropic_feature_frequency_threshold=16 -artifact_prefix="$artifacts/")
 [ "$workers" -gt 1 ] && options+=(-fork="$workers")
 
 # Recoverable undefined behaviour stops the run as a crash would, and fontconfig's own
 # caches are not reported as the program's leaks (tests/valgrind/lsan-system-libraries.supp says why).
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/valgrind/lsan-system-libraries.supp
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Every input maps and frees window-sized images; clearing their shadow memory in place
+# instead of mapping fresh zero pages for it saves a system call and the page faults.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:clear_shadow_mmap_threshold=1073741824}
 # The program draws on the headless screen; a display of the user's is never touched.
 unset DISPLAY
 
 fuzzer=build/fuzz/tests/fuzz/program_fuzzer
 before=$(mktemp)
-trap 'rm -f "$before"' EXIT
+log=$(mktemp)
+trap 'rm -f "$before" "$log"' EXIT
 ls "$artifacts" >"$before"
 
 echo "fuzz: ${seconds}s from tests/fuzz/corpus and $corpus"
-status=0
-"$fuzzer" "${options[@]}" "$corpus" tests/fuzz/corpus || status=$?
+started=$(date +%s%N)
+set +e
+"$fuzzer" "${options[@]}" "$corpus" tests/fuzz/corpus 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+
+# One process prints its count in the final statistics; with -fork the parent's last
+# progress line has the count over all its jobs.
+inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+[ -n "$inputs" ] || inputs=$(sed -n 's/^#\([0-9]*\)[: \t].*/\1/p' "$log" | tail -n 1)
+coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
+if [ -n "$inputs" ]; then
+  echo "fuzz: $inputs inputs in $((elapsed_ms / 1000)) s with $workers process(es):" \
+    "$((inputs * 1000 / elapsed_ms / workers)) inputs per second per process; $coverage"
+fi
 [ "$status" -eq 0 ] && exit 0
 
 # A failure counts when its input fails again on its own. One that does not depends on what
