@@ -46,5 +46,7 @@ done
 [ -n "$S" ] && ok "\"Settings\" shows the settings window" || fail "\"Settings\" shows the settings window"
 check_eq "the settings window's icon" "16x16 32x32 48x48" "$(icon_sizes "$S")"
 kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program runs on" || fail "the program runs on"
+check_eq "the tray holds the icon's slot" 1 "$(trayer_slots | wc -l)"
 faults_exit_through_tray "$I"
+wait_none trayer_slots && ok "the tray gives the slot up" || fail "the tray keeps a slot: $(trayer_slots)"
 e2e_finish

@@ -55,6 +55,9 @@ if [ -n "$menu" ]; then
   tray_wait_exit "$E2E_APP_PID"
   check_eq "Exit ends the program with 0" 0 "$EXIT_STATUS"
   wait_line "$log" "^unregistered $service\$" && ok "the item is withdrawn" || fail "the item outlived the program"
+  check_eq "the watcher lists nothing" "as 0" \
+    "$(busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property org.kde.StatusNotifierWatcher \
+      /StatusNotifierWatcher org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems)"
 else
   fail "ContextMenu opens the menu"
 fi

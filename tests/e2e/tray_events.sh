@@ -139,10 +139,13 @@ tray_start_trayer
 [ -n "$(tray_wait_icon tray_probe)" ] && ok "and again after a second restart" || fail "second re-dock"
 check_eq "the missing tray is said once" 1 "$(grep -c 'no notification area is running' "$E2E_TMP/probe.err")"
 
-# Removal is done when remove returns: no waiting for the window to go.
+# Removal is done when remove returns: no waiting for the window to go. The tray then gives
+# up the icon's slot too, so nothing is left where the icon was.
+check_eq "the tray holds one slot" 1 "$(trayer_slots | wc -l)"
 say remove
 wait_line "$E2E_TMP/probe.out" '^removed'
 check_eq "the icon is gone when remove returns" "" "$(tray_icons tray_probe)"
+wait_none trayer_slots && ok "the tray holds no slot for it" || fail "the tray keeps a slot: $(trayer_slots)"
 say add
 [ -n "$(tray_wait_icon tray_probe)" ] && ok "an icon added again docks" || fail "the icon added again docked"
 

@@ -115,6 +115,16 @@ tray_icons() {
   done
 }
 
+# trayer_slots: the icon slots trayer itself holds, whoever's icon they were for: the windows
+# of its panel larger than a pixel. What its user sees, where tray_icons sees our side.
+trayer_slots() {
+  local panel
+  for panel in $(xdotool search --classname '^panel$' 2>/dev/null); do
+    xprop -id "$panel" WM_CLASS 2>/dev/null | grep -q '"panel", "trayer"$' || continue
+    xwininfo -children -id "$panel" 2>/dev/null | awk '$1 ~ /^0x/ && $0 !~ / 1x1[+-]/ {print $1}'
+  done
+}
+
 # tray_wait_icon INSTANCE: waits for a docked icon and prints its window.
 tray_wait_icon() { wait_first tray_icons "$1"; }
 tray_wait_no_icon() { wait_none tray_icons "$1"; }

@@ -142,6 +142,8 @@ void tray_host_menu_close(HWND hwnd, UINT id, int index);
 // How many times the layer gave up a host's menu or answered its request without one.
 size_t tray_host_menu_ends();
 
+// The icons the tray host (the headless driver) shows, with the layer's record of each; an
+// icon the host shows but the layer no longer knows has a null window and id 0.
 struct TrayIconInfo {
   HWND hwnd = nullptr;
   UINT id = 0;

@@ -394,20 +394,22 @@ void click_outside_menu() {
 }
 
 std::vector<TrayIconInfo> tray_icons() {
+  // What the host holds, not the layer's own list: an icon the layer forgot to take away
+  // from the driver is still on the user's screen.
   std::vector<TrayIconInfo> out;
   HeadlessDriver* d = headless();
-  for (const NotifyIcon& icon : notify_icons()) {
+  if (!d) return out;
+  for (const auto& [driver_id, shown] : d->tray_icons()) {
     TrayIconInfo info;
-    info.hwnd = icon.hwnd;
-    info.id = icon.id;
-    info.callback_message = icon.has_callback ? icon.callback : 0;
-    info.version = icon.version;
-    if (d) {
-      auto it = d->tray_icons().find(icon.driver_id);
-      if (it == d->tray_icons().end()) continue;
-      info.tooltip = it->second.tooltip;
-      info.image_size = it->second.image.size;
+    for (const NotifyIcon& icon : notify_icons()) {
+      if (icon.driver_id != driver_id) continue;
+      info.hwnd = icon.hwnd;
+      info.id = icon.id;
+      info.callback_message = icon.has_callback ? icon.callback : 0;
+      info.version = icon.version;
     }
+    info.tooltip = shown.tooltip;
+    info.image_size = shown.image.size;
     out.push_back(info);
   }
   return out;
