@@ -322,6 +322,59 @@ INSTANTIATE_TEST_SUITE_P(Ways, SettingsWindowHide,
                                          HideCase{"CancelCommand", HideBy::cancel_command}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The window manager iconifies the settings window together with the main window it
+// belongs to; a double click on the icon brings both back, and "Settings" shows and
+// activates it whichever order the two iconifications arrived in.
+class SettingsWindowWithItsOwner : public testing::TestWithParam<bool> {};
+
+TEST_P(SettingsWindowWithItsOwner, ComesBackWhenTheMainWindowIsRestored) {
+  const bool settings_first = GetParam();
+  Session session;
+  ProbeApp app;
+  bool hidden_with_main = false;
+  bool back_with_main = false;
+  bool shown = false;
+  bool iconic = true;
+  HWND foreground = nullptr;
+  std::optional<t::SurfaceInfo> surface;
+  open_settings_from_tray(session);
+  session
+      .then([&] {
+        if (settings_first) t::minimize_by_wm(app.settings());
+        t::minimize_by_wm(app.main());
+        if (!settings_first) t::minimize_by_wm(app.settings());
+      })
+      .then([&] {
+        hidden_with_main = !IsWindowVisible(app.main()) && !IsWindowVisible(app.settings());
+        tray_event(TrayEvent::left_double_click);
+      })
+      .then([&] {
+        back_with_main = IsWindowVisible(app.main()) && IsWindowVisible(app.settings()) && !IsIconic(app.settings());
+        tray_event(TrayEvent::right_click);
+      })
+      .then([] { choose_menu_item(u"Settings"); })
+      .then([&] {
+        shown = IsWindowVisible(app.settings()) != FALSE;
+        iconic = IsIconic(app.settings()) != FALSE;
+        foreground = GetForegroundWindow();
+        surface = t::surface_of(app.settings());
+      });
+  exit_through_tray_menu(session);
+  EXPECT_EQ(run_app(session, app), 0);
+  EXPECT_TRUE(hidden_with_main);
+  EXPECT_TRUE(back_with_main);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(iconic);
+  EXPECT_EQ(foreground, app.settings());
+  ASSERT_TRUE(surface.has_value());
+  EXPECT_TRUE(surface->shown);
+  EXPECT_FALSE(surface->minimized);
+  EXPECT_TRUE(surface->active);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SettingsWindowWithItsOwner, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "SettingsFirst" : "MainFirst"); });
+
 TEST(SettingsWindow, EscapeAndEnterHaveNoDialogMeaning) {
   Session session;
   ProbeApp app;

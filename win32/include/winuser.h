@@ -151,6 +151,10 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SW_SHOWDEFAULT 10
 #define SW_FORCEMINIMIZE 11
 
+// WM_SHOWWINDOW's lParam when the change comes from the owner rather than ShowWindow.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
+
 // SetWindowPos flags.
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002

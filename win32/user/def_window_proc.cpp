@@ -126,6 +126,10 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGED:
       report_size_and_move(hWnd);
       return 0;
+    case WM_SHOWWINDOW:
+      // ShowWindow has already decided; only the owner's notices are carried out here.
+      if (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING) follow_owner(hWnd, wParam != FALSE);
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) set_focus_window(hWnd);
       return 0;

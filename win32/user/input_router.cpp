@@ -159,7 +159,16 @@ class LayerInputSink final : public InputSink {
     if (HWND hwnd = window_of_surface(surface)) post_input(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   void input_minimized(SurfaceId surface) override {
-    if (HWND hwnd = window_of_surface(surface)) post_input(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    HWND hwnd = window_of_surface(surface);
+    if (!hwnd) return;
+    // A window manager iconifies a transient window together with the window it belongs
+    // to, where the platform hides an owned window and leaves it unminimised: it comes back
+    // with its owner, and the program's ShowWindow shows it again.
+    Window* w = peek_window(hwnd);
+    if (w && w->owner)
+      post_layer_action(hwnd, LayerAction::hidden_with_owner, 0);
+    else
+      post_input(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   }
   void input_restored(SurfaceId surface) override {
     if (HWND hwnd = window_of_surface(surface)) post_input(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);

@@ -58,6 +58,9 @@ void perform_layer_action(const MSG& m) {
     case LayerAction::unfocused:
       if (user_state().active == m.hwnd) set_active_window(nullptr, WA_INACTIVE, false);
       break;
+    case LayerAction::hidden_with_owner:
+      if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE)) send(m.hwnd, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+      break;
   }
 }
 

@@ -33,7 +33,7 @@ void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tex
 // Work the driver asks of the window manager that must wait for the queue, because it
 // sends messages (a move by the window manager, a change of activation). It travels in the
 // input queue under a number the program never sees.
-enum class LayerAction : WPARAM { moved = 1, focused, unfocused };
+enum class LayerAction : WPARAM { moved = 1, focused, unfocused, hidden_with_owner };
 constexpr UINT layer_action_message = 0xFFF0;
 void post_layer_action(HWND hwnd, LayerAction action, LPARAM data);
 // Drops everything queued for a window that is going away.

@@ -55,6 +55,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // The program's own word on the window outweighs what its owner's minimising did.
+  w->hidden_by_owner = false;
   bool was_visible = (w->style & WS_VISIBLE) != 0;
   bool child = is_child(*w);
   constexpr UINT keep_place = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
@@ -81,6 +83,14 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     send(hWnd, WM_SHOWWINDOW, TRUE, 0);
     if (!peek_window(hWnd)) return FALSE;
   }
+  // The windows it owns go before the owner is minimised, so that none of them takes the
+  // activation it gives up, and come back after it is restored.
+  bool minimizing = state_change && plan.minimize == Minimize::minimize;
+  bool restoring = state_change && plan.minimize == Minimize::restore;
+  if (minimizing) {
+    show_owned_windows(hWnd, false);
+    if (!peek_window(hWnd)) return was_visible;
+  }
   if (!was_visible || state_change) {
     UINT flags = keep_place | (was_visible ? 0 : SWP_SHOWWINDOW);
     // A window shown minimised is activated after the change, with its minimised flag.
@@ -88,6 +98,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     change_window_pos(hWnd, 0, 0, 0, 0, flags, plan.minimize);
   }
   if (!peek_window(hWnd)) return was_visible;
+  if (restoring) {
+    show_owned_windows(hWnd, true);
+    if (!peek_window(hWnd)) return was_visible;
+  }
   if (plan.activate && will_be_minimized) {
     // Minimised and active: the window holds the activation but not the focus.
     set_active_window(hWnd);

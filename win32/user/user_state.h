@@ -85,6 +85,8 @@ struct Window {
   HICON icon_small = nullptr;
 
   bool destroying = false;
+  // Hidden because its owner was minimised: it comes back when the owner is restored.
+  bool hidden_by_owner = false;
 
   // Built-in controls.
   HFONT font = nullptr;

@@ -24,6 +24,13 @@ void activate_other_than(HWND leaving);
 // SetFocus's work with the messages; answers the previous focus.
 HWND set_focus_window(HWND hwnd);
 
+// Minimising a window hides the windows it owns and restoring it shows again those that
+// minimising hid, each told by WM_SHOWWINDOW with SW_PARENTCLOSING or SW_PARENTOPENING.
+// DefWindowProcW does the hiding and showing (follow_owner), so a procedure that answers
+// the notice itself keeps its window as it is.
+void show_owned_windows(HWND owner, bool show);
+void follow_owner(HWND hwnd, bool show);
+
 // Sends WM_SIZE and WM_MOVE for whatever changed since the procedure was last told (all
 // of it the first time).
 void report_size_and_move(HWND hwnd);
