@@ -168,6 +168,27 @@ TEST(HostMenu, ARightClickOrAHostThatDrawsNoMenusGetsTheLayersPopup) {
   }
 }
 
+// Some hosts send "closed" and then "clicked" for one choice: the request that the click
+// brings arrives while the closed menu's loop is still returning, and its menu opens.
+TEST(HostMenu, ARequestRightAfterTheMenuClosedOpensTheNextMenu) {
+  Session session;
+  ProbeApp app;
+  std::optional<std::vector<t::MenuItemInfo>> second;
+  session.then([&] { t::set_tray_host_draws_menus(true); })
+      .then([&] { host_request(); })
+      .then([&] {
+        host_close(-1);
+        host_request();
+      })
+      .then([&] {
+        second = host_menu(app.main());
+        host_close(3);
+      });
+  EXPECT_EQ(run_app(session, app), 0);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->size(), 4u);
+}
+
 // The host's menu ends when the program does: "Exit" from the keyboard's menu key, say,
 // while the host's menu is still open. The driver is told, and nothing reaches the menu.
 TEST(HostMenu, IsGivenUpWhenTheOwnerGoesAway) {

@@ -100,7 +100,9 @@ TrayIconId take_host_menu_request(HWND owner) {
   return d.request.icon;
 }
 
-bool host_menu_tracking_active() { return tracking != nullptr; }
+// A menu the host has closed is over, though its loop has yet to return: the message that
+// loop fetched last, dispatched still, may be the next request, whose menu must open.
+bool host_menu_tracking_active() { return tracking && tracking->outcome == Outcome::open; }
 
 std::optional<BOOL> track_host_menu(TrayIconId icon, const Menu& menu, UINT flags, HWND owner) {
   Driver* driver = layer_driver();
@@ -111,6 +113,7 @@ std::optional<BOOL> track_host_menu(TrayIconId icon, const Menu& menu, UINT flag
   HostTracker t;
   t.icon = icon;
   t.items = menu.items;
+  HostTracker* outer = tracking;
   tracking = &t;
   send(owner, WM_ENTERMENULOOP, TRUE, 0);
 
@@ -131,7 +134,7 @@ std::optional<BOOL> track_host_menu(TrayIconId icon, const Menu& menu, UINT flag
     DispatchMessageW(&msg);
   }
 
-  tracking = nullptr;
+  tracking = outer;
   if (t.outcome == Outcome::open) decline(icon);
   if (quit_seen) PostQuitMessage(int(quit_code));
   if (peek_window(owner)) send(owner, WM_EXITMENULOOP, TRUE, 0);

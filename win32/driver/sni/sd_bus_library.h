@@ -10,10 +10,12 @@ namespace win32 {
 #define W32_SD_BUS_FUNCTIONS(X)                                                                              \
   X(add_match) X(add_object_vtable) X(call) X(call_async) X(call_method_async) X(emit_signal) X(error_free) \
   X(error_set) X(flush) X(flush_close_unref) X(get_current_message) X(get_fd) X(get_timeout)               \
-  X(match_signal) X(message_append) X(message_append_array) X(message_close_container)                     \
-  X(message_get_destination) X(message_get_error) X(message_is_method_error) X(message_new_method_call)    \
-  X(message_open_container) X(message_read) X(message_set_auto_start) X(message_unref) X(open_user)        \
-  X(process) X(release_name) X(reply_method_return) X(request_name) X(slot_unref)
+  X(get_unique_name) X(match_signal) X(message_append) X(message_append_array) X(message_close_container)  \
+  X(message_enter_container) X(message_exit_container) X(message_get_destination) X(message_get_error)     \
+  X(message_is_method_error) X(message_new_method_call) X(message_new_method_return)                       \
+  X(message_open_container) X(message_read) X(message_ref) X(message_set_auto_start) X(message_skip)       \
+  X(message_unref) X(open_user) X(process) X(release_name) X(reply_method_return) X(request_name) X(send)   \
+  X(slot_unref)
 
 struct SdBusLibrary {
 #define W32_SD_BUS_POINTER(name) decltype(&::sd_bus_##name) name = nullptr;

@@ -16,6 +16,9 @@ class TraySignals {
   // Input on an icon. `time_ms` is the X server time of the event, or 0 (CurrentTime) when
   // the event did not come from the X server.
   virtual void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) = 0;
+  // The host's menu for the icon closed: `chosen` indexes the items the layer handed over,
+  // -1 for none.
+  virtual void tray_menu_done(TrayIconId icon, int chosen) = 0;
 };
 
 }  // namespace win32

@@ -1,5 +1,6 @@
 // Notification-area icons as StatusNotifierItems on the session bus, for desktops whose
-// panels show those instead of (or besides) an XEmbed system tray.
+// panels show those instead of (or besides) an XEmbed system tray: the watcher and its
+// hosts followed on a connection of the service's own, and one SniItem per icon.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +10,12 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/sni/sni_bus.h"
 #include "driver/sni/tray_signals.h"
-#include "driver/sni/tray_sni_pixmaps.h"
-
-struct sd_bus;
-struct sd_bus_slot;
-struct sd_bus_message;
 
 namespace win32 {
 
-struct SniSlotUnref {
-  void operator()(sd_bus_slot* slot) const;
-};
-struct SniBusClose {
-  void operator()(sd_bus* bus) const;
-};
-using SniSlot = std::unique_ptr<sd_bus_slot, SniSlotUnref>;
-using SniBus = std::unique_ptr<sd_bus, SniBusClose>;
+class SniItem;
 
 class SniService {
  public:
@@ -37,46 +27,51 @@ class SniService {
 
   // Whether a watcher runs and says that a host shows its items.
   bool available() const { return available_; }
+  // Whether that host keeps dropping or refusing the items: another host, if there is
+  // one, serves them better. Cleared when the watcher or its hosts change.
+  bool refused() const { return refused_; }
   // Exports and registers the icon, or tells the host that its icon or tooltip changed.
   void show(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
   // Withdraws the icon: its bus name is released (which the watcher follows) before this
   // returns.
   void hide(TrayIconId icon);
+  // The menu the program shows for the icon's menu request; false when the icon is not
+  // shown here.
+  bool menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items);
+  void menu_end(TrayIconId icon);
 
+  // One descriptor for every connection (an epoll set), readable when any of them is.
   int fd() const;
   int next_timeout_ms() const;
   void process();
 
-  struct Item {
-    TrayIconId id = 0;
-    std::string bus_name;
-    std::u16string tooltip;
-    std::vector<SniPixmap> pixmaps;
-  };
-
   // For the bus callbacks.
-  const Item* item_for(sd_bus_message* message) const;
-  TraySignals& signals() { return signals_; }
   void watcher_owner_changed(bool present);
   void query_host();
   void host_answer(bool registered);
+  void item_unregistered(const std::string& service);
   void note_disconnected() { disconnected_ = true; }
 
  private:
   SniService(SniBus bus, TraySignals& signals);
   bool setup();
-  void register_item(const Item& item);
   void set_available(bool available);
+  void set_refused(bool refused);
   void lost_bus();
+  void watch(int fd, bool add);
 
   TraySignals& signals_;
   bool available_ = false;
+  bool refused_ = false;
   bool disconnected_ = false;
   uint32_t next_number_ = 1;
-  std::map<TrayIconId, Item> items_;
+  // Registrations made again after the watcher dropped an item, since the watcher last
+  // changed.
+  uint32_t registrations_again_ = 0;
+  int epoll_fd_ = -1;
+  std::map<TrayIconId, std::unique_ptr<SniItem>> items_;
   // Declared after the bus so that they are released before it.
   SniBus bus_;
-  SniSlot object_slot_;
   SniSlot query_slot_;
   std::vector<SniSlot> match_slots_;
 };

@@ -42,10 +42,12 @@ void TrayController::hide_all() {
 
 void TrayController::choose_host() {
   Host wanted = Host::none;
-  if (sni_ && sni_->available())
+  if (sni_ && sni_->available() && !sni_->refused())
     wanted = Host::status_notifier;
   else if (xembed_->available())
     wanted = Host::system_tray;
+  else if (sni_ && sni_->available())
+    wanted = Host::status_notifier;  // a host that drops the icon is still better than none
   if (wanted != host_) {
     hide_all();
     host_ = wanted;
@@ -88,7 +90,19 @@ void TrayController::remove(TrayIconId icon) {
   std::erase_if(pending_, [icon](const PendingInput& p) { return p.icon == icon; });
 }
 
+bool TrayController::menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
+  return host_ == Host::status_notifier && icons_.count(icon) && sni_->menu_begin(icon, items);
+}
+
+void TrayController::menu_end(TrayIconId icon) {
+  if (host_ == Host::status_notifier && sni_) sni_->menu_end(icon);
+}
+
 void TrayController::tray_host_changed() { host_changed_ = true; }
+
+void TrayController::tray_menu_done(TrayIconId icon, int chosen) {
+  pending_.push_back(PendingInput{icon, TrayInput::menu_request, ScreenPoint{}, 0, true, chosen});
+}
 
 void TrayController::tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) {
   pending_.push_back(PendingInput{icon, event, anchor, time_ms});
@@ -103,7 +117,12 @@ void TrayController::deliver() {
     const PendingInput input = pending_.front();
     pending_.pop_front();
     if (!icons_.count(input.icon)) continue;
-    if (InputSink* sink = *sink_) sink->input_tray(input.icon, input.event, input.anchor, input.time_ms);
+    InputSink* sink = *sink_;
+    if (!sink) continue;
+    if (input.menu_done)
+      sink->input_tray_menu_done(input.icon, input.chosen);
+    else
+      sink->input_tray(input.icon, input.event, input.anchor, input.time_ms);
   }
 }
 

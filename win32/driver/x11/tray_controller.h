@@ -25,6 +25,8 @@ class TrayController final : public X11Tray, private TraySignals {
   bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void remove(TrayIconId icon) override;
+  bool menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) override;
+  void menu_end(TrayIconId icon) override;
   void set_double_click_time_ms(uint32_t ms) override { xembed_->set_double_click_ms(ms); }
   bool handle_event(const xcb_generic_event_t* event) override;
   int poll_fd() const override;
@@ -39,15 +41,19 @@ class TrayController final : public X11Tray, private TraySignals {
     IconImage image;
     std::u16string tooltip;
   };
+  // Input on an icon, or (menu_done) the end of the host's menu for it.
   struct PendingInput {
     TrayIconId icon;
     TrayInput event;
     ScreenPoint anchor;
     uint32_t time_ms;
+    bool menu_done = false;
+    int chosen = -1;
   };
 
   void tray_host_changed() override;
   void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
+  void tray_menu_done(TrayIconId icon, int chosen) override;
   // Moves the icons to the host that should show them now.
   void choose_host();
   void show_all();

@@ -518,4 +518,12 @@ void X11Driver::tray_remove(TrayIconId icon) {
   xcb_flush(connection_.get());
 }
 
+bool X11Driver::tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
+  return !lost_ && tray_->menu_begin(icon, items);
+}
+
+void X11Driver::tray_menu_end(TrayIconId icon) {
+  if (!lost_) tray_->menu_end(icon);
+}
+
 }  // namespace win32

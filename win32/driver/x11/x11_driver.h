@@ -60,6 +60,8 @@ class X11Driver final : public Driver {
   bool tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_remove(TrayIconId icon) override;
+  bool tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) override;
+  void tray_menu_end(TrayIconId icon) override;
 
   // The X window behind a surface, or XCB_NONE; for tests that look at it from outside.
   xcb_window_t window_of(SurfaceId surface) const;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 
@@ -24,6 +25,9 @@ class X11Tray {
   virtual bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) = 0;
   virtual void remove(TrayIconId icon) = 0;
+  // A menu for a host that draws it (Driver::tray_menu_begin and tray_menu_end).
+  virtual bool menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) = 0;
+  virtual void menu_end(TrayIconId icon) = 0;
   // The double-click time the driver uses for its windows (the desktop's setting), so that
   // a double click on the icon means the same as one in a window. 400 ms until told.
   virtual void set_double_click_time_ms(uint32_t ms) = 0;
