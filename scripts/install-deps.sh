@@ -8,6 +8,7 @@ build_packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev
   libsystemd-dev
+  libwayland-dev libwayland-bin wayland-protocols
   fonts-open-sans fonts-dejavu-core
 )
 test_packages=(
@@ -15,6 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xdotool imagemagick
   icewm openbox trayer dbus systemd valgrind desktop-file-utils
+  sway grim wtype waybar jq
 )
 
 case "${1:-all}" in

@@ -13,6 +13,7 @@
 #include "driver/x11/x11_wm_hints.h"
 #include "driver/x11/x11_xsettings.h"
 #include "driver/x11/xkb_library.h"
+#include "driver/xkb/xkb_keys.h"
 
 namespace win32 {
 namespace {

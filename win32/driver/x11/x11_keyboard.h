@@ -19,9 +19,6 @@ struct KeyTranslation {
   char32_t text = 0;
 };
 
-// The layer's name for a keysym; Key::other for the keys it gives no meaning to.
-Key key_for_keysym(xkb_keysym_t keysym);
-
 class X11Keyboard {
  public:
   // A keyboard that sets itself up at the first key; if that fails it says so on stderr

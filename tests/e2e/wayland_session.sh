@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The built program as a native Wayland client of sway (headless, no XWayland) at one
+# output scale: its toplevel's title, app_id and size, its pixels against the headless
+# screen's at 96 x scale DPI, clicks through a virtual pointer, the settings window as a
+# child of the main one, the close request hiding the window, and the program ending.
+# Usage: wayland_session.sh VISTREL RENDER_SCREEN VIRTUAL_POINTER SCALE
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/wayland_lib.sh"
+binary=$1
+render=$2
+pointer=$3
+scale=$4
+dpi=$((96 * scale))
+wl_begin "wayland-$scale"
+# The output is tall enough for the window and its title at either scale.
+wl_start_sway "$scale" "$((1400 * scale))x$((900 * scale))"
+wl_start_bus
+wl_start_waybar
+wl_start_pointer "$pointer"
+
+# px LOGICAL: device pixels of a logical length; the program's own pixels at this scale.
+px() { echo $(($1 * scale)); }
+
+# The headless screen's frames at the same DPI, before and after a click on the Window card.
+"$render" --dpi "$dpi" --out "$E2E_TMP/headless.png" >/dev/null 2>"$E2E_TMP/render.err" &&
+  "$render" --dpi "$dpi" --click 250,138 --out "$E2E_TMP/headless-window.png" >/dev/null 2>>"$E2E_TMP/render.err" ||
+  { fail "the headless screen renders"; cat "$E2E_TMP/render.err"; e2e_finish; }
+
+# The protocol log shows what the program asked of the compositor (the parent of each
+# toplevel); the program's own messages are the lines that are not the log's.
+WL_EXTRA_ENV=WAYLAND_DEBUG=client as_user_bg "$E2E_TMP/app.log" "$binary"
+E2E_APP_PID=$WL_PID
+messages() { grep -v '^\[ *[0-9.]*\] ' "$E2E_TMP/app.log"; }
+
+if ! wl_wait_window Brivane.ScreenshotTool; then
+  fail "the main window appears"
+  messages
+  e2e_finish
+fi
+ok "the main window appears"
+check_eq "a native Wayland window" xdg_shell "$(jq -r .shell <<<"$WIN")"
+check_eq "title" Vistrel "$(jq -r .name <<<"$WIN")"
+check_eq "logical size" "500x650" "${WIN_W}x$WIN_H"
+check_eq "floating, as a fixed-size window is" floating_con "$(jq -r .type <<<"$WIN")"
+check_eq "the compositor draws the frame" normal "$(jq -r .border <<<"$WIN")"
+
+# The first frame is there once the page colour is; then it must equal the headless one.
+for _ in $(seq 100); do
+  img=$(wl_shot main "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")
+  [ "$(pixel "$img" "$(px 5)" "$(px 5)")" == f6f7fa ] && break
+  sleep 0.05
+done
+check_eq "the screenshot's size in device pixels" "$(px 500)x$(px 650)" "$(identify -format %wx%h "$img")"
+check_near "pixels equal to the headless screen's at $dpi DPI" 0 "$(wl_differing "$img" "$E2E_TMP/headless.png")" 50
+
+# A click on the Window card moves the highlight, and the frame is again the headless one.
+# The pointer then leaves the window, since the compositor draws it into the screenshot.
+wl_pointer click $((WIN_X + 250)) $((WIN_Y + 138))
+wl_pointer move 0 0
+for _ in $(seq 100); do
+  img=$(wl_shot clicked "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")
+  [ "$(pixel "$img" "$(px 190)" "$(px 158)")" == eee9ff ] && break
+  sleep 0.05
+done
+check_eq "the Window card is selected after its click" eee9ff "$(pixel "$img" "$(px 190)" "$(px 158)")"
+check_near "pixels equal to the headless screen's after the same click" 0 \
+  "$(wl_differing "$img" "$E2E_TMP/headless-window.png")" 50
+
+# The header's settings button opens the settings window, a child of the main window.
+wl_pointer click $((WIN_X + 459)) $((WIN_Y + 41))
+main=$WIN
+if wl_wait_window Brivane.ScreenshotTool.Settings; then
+  ok "the header's settings button opens the settings window"
+  check_eq "its title" "Vistrel Settings" "$(jq -r .name <<<"$WIN")"
+  # The log names each toplevel by its object id: the settings window's parent must be the
+  # toplevel given the main window's app_id.
+  main_toplevel=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("Brivane.ScreenshotTool")' "$E2E_TMP/app.log" |
+    tail -1 | cut -d. -f1)
+  settings_toplevel=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("Brivane.ScreenshotTool.Settings")' "$E2E_TMP/app.log" |
+    tail -1 | cut -d. -f1)
+  check_eq "its parent is the main window" "$settings_toplevel.set_parent($main_toplevel)" \
+    "$(grep -o "$settings_toplevel\.set_parent(xdg_toplevel@[0-9]*)" "$E2E_TMP/app.log" | tail -1)"
+  # Its controls keep their unscaled places: "Done" at 334,236 of its device pixels.
+  wl_pointer click $((WIN_X + 334 / scale)) $((WIN_Y + 236 / scale))
+  wl_wait_no_window Brivane.ScreenshotTool.Settings && ok "Done hides the settings window" ||
+    fail "Done hides the settings window"
+else
+  fail "the header's settings button opens the settings window"
+fi
+[ -n "$(wl_window Brivane.ScreenshotTool)" ] && ok "the main window stays" || fail "the main window stays"
+
+icon=$(wait_first wl_tray_icon)
+[ -n "$icon" ] && ok "the icon appears in waybar's tray (at $icon)" || fail "the icon appears in waybar's tray"
+
+# The compositor's close request (what its close button or keys send) hides the window;
+# the program runs on in the notification area, and a click on its icon shows it again.
+swaymsg '[app_id="^Brivane\.ScreenshotTool$"] kill' >/dev/null
+wl_wait_no_window Brivane.ScreenshotTool && ok "closing the main window hides it" ||
+  fail "closing the main window hides it"
+kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program still runs" || fail "the program still runs"
+if [ -n "$icon" ]; then
+  wl_pointer click $icon
+  wl_wait_window Brivane.ScreenshotTool && ok "a click on the icon shows the window again" ||
+    fail "a click on the icon shows the window again"
+fi
+
+# Keys come with the compositor's keymap: Alt+F4 on the focused window closes it. A fresh
+# virtual keyboard may lose its first key, hence the pause before it.
+for _ in $(seq 100); do [ "$(jq -r .focused <<<"$(wl_window Brivane.ScreenshotTool)")" == true ] && break; sleep 0.05; done
+wtype -s 300 -P Alt_L -k F4 -p Alt_L
+wl_wait_no_window Brivane.ScreenshotTool && ok "Alt+F4 hides the window" || fail "Alt+F4 hides the window"
+check_eq "nothing on stderr" "" "$(messages)"
+
+# The compositor going away ends the program with 1 and a line saying so.
+kill "$WL_SWAY_PID"
+e2e_wait_exit "$E2E_APP_PID"
+check_eq "exit status once the compositor is gone" 1 "$EXIT_STATUS"
+grep -q '^vistrel: lost the connection to the Wayland compositor "wayland-[0-9]*": ' <<<"$(messages)" &&
+  ok "it says the compositor is gone" || fail "it says the compositor is gone: '$(messages)'"
+
+e2e_finish

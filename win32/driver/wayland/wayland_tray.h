@@ -1,0 +1,61 @@
+// The Wayland driver's notification-area icons: StatusNotifierItems on the session bus,
+// the only kind of tray a Wayland desktop has (the XEmbed system tray is an X protocol).
+// Icons added while no host runs are shown once one starts. Input is held until the bus
+// code is done with the message that brought it, then handed to the layer.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "driver/driver.h"
+#include "driver/sni/tray_signals.h"
+
+namespace win32 {
+
+class SniService;
+
+class WaylandTray final : private TraySignals {
+ public:
+  explicit WaylandTray(InputSink** sink);
+  ~WaylandTray() override;
+  WaylandTray(const WaylandTray&) = delete;
+  WaylandTray& operator=(const WaylandTray&) = delete;
+
+  // False when the program has no session bus to show icons on.
+  bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
+  void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
+  void remove(TrayIconId icon);
+
+  int poll_fd() const;
+  int next_timeout_ms() const;
+  // Handles what the bus brought or what is due; answers whether input reached the layer.
+  bool process();
+
+ private:
+  struct Icon {
+    IconImage image;
+    std::u16string tooltip;
+  };
+  struct PendingInput {
+    TrayIconId icon;
+    TrayInput event;
+    ScreenPoint anchor;
+    uint32_t time_ms;
+  };
+  void tray_host_changed() override { host_changed_ = true; }
+  void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
+  void follow_host();
+  bool deliver();
+
+  InputSink** sink_;
+  std::map<TrayIconId, Icon> icons_;
+  bool shown_ = false;
+  bool host_changed_ = false;
+  bool warned_no_host_ = false;
+  bool warned_no_bus_ = false;
+  std::deque<PendingInput> pending_;
+  std::unique_ptr<SniService> sni_;
+};
+
+}  // namespace win32
