@@ -326,4 +326,12 @@ void WaylandDriver::tray_remove(TrayIconId icon) {
   if (!lost_) tray_->remove(icon);
 }
 
+bool WaylandDriver::tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
+  return !lost_ && tray_->menu_begin(icon, items);
+}
+
+void WaylandDriver::tray_menu_end(TrayIconId icon) {
+  if (!lost_) tray_->menu_end(icon);
+}
+
 }  // namespace win32

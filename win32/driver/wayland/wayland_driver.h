@@ -71,6 +71,8 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
   bool tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) override;
   void tray_remove(TrayIconId icon) override;
+  bool tray_menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) override;
+  void tray_menu_end(TrayIconId icon) override;
 
  private:
   // The compositor keeps no setting for it; this is the platform's default.

@@ -68,6 +68,18 @@ void WaylandTray::tray_input(TrayIconId icon, TrayInput event, ScreenPoint ancho
   pending_.push_back(PendingInput{icon, event, anchor, time_ms});
 }
 
+bool WaylandTray::menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
+  return shown_ && icons_.count(icon) && sni_->menu_begin(icon, items);
+}
+
+void WaylandTray::menu_end(TrayIconId icon) {
+  if (shown_) sni_->menu_end(icon);
+}
+
+void WaylandTray::tray_menu_done(TrayIconId icon, int chosen) {
+  pending_.push_back(PendingInput{icon, TrayInput::menu_request, ScreenPoint{}, 0, true, chosen});
+}
+
 int WaylandTray::poll_fd() const { return sni_ ? sni_->fd() : -1; }
 
 int WaylandTray::next_timeout_ms() const {
@@ -90,10 +102,13 @@ bool WaylandTray::deliver() {
     const PendingInput input = pending_.front();
     pending_.pop_front();
     if (!icons_.count(input.icon)) continue;
-    if (InputSink* sink = *sink_) {
+    InputSink* sink = *sink_;
+    if (!sink) continue;
+    if (input.menu_done)
+      sink->input_tray_menu_done(input.icon, input.chosen);
+    else
       sink->input_tray(input.icon, input.event, input.anchor, input.time_ms);
-      delivered = true;
-    }
+    delivered = true;
   }
   return delivered;
 }

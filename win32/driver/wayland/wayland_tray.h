@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/sni/tray_signals.h"
@@ -26,6 +27,9 @@ class WaylandTray final : private TraySignals {
   bool add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
   void update(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
   void remove(TrayIconId icon);
+  // A menu for the host to draw (Driver::tray_menu_begin and tray_menu_end).
+  bool menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items);
+  void menu_end(TrayIconId icon);
 
   int poll_fd() const;
   int next_timeout_ms() const;
@@ -37,14 +41,18 @@ class WaylandTray final : private TraySignals {
     IconImage image;
     std::u16string tooltip;
   };
+  // Input on an icon, or (menu_done) the end of the host's menu for it.
   struct PendingInput {
     TrayIconId icon;
     TrayInput event;
     ScreenPoint anchor;
     uint32_t time_ms;
+    bool menu_done = false;
+    int chosen = -1;
   };
   void tray_host_changed() override { host_changed_ = true; }
   void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
+  void tray_menu_done(TrayIconId icon, int chosen) override;
   void follow_host();
   bool deliver();
 
