@@ -15,7 +15,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xdotool imagemagick
-  icewm openbox trayer dbus systemd valgrind desktop-file-utils
+  icewm openbox trayer dbus systemd valgrind desktop-file-utils xsettingsd
   sway grim wtype waybar jq
 )
 
