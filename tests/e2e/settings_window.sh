@@ -79,6 +79,19 @@ xdotool mousemove --sync $((set_x + 40)) $((set_y + 80)) click 1
 img=$(wait_mark 1 "$checked" check1)
 check_eq "clicking the second check box checks it" "$checked" "$(mark "$img" 1)"
 check_eq "the first stays clear" "$unchecked" "$(mark "$img" 0)"
+# The clicked box has the focus: '-' clears it, '+' and '=' check it, as typed characters.
+xdotool key minus
+img=$(wait_mark 1 "$unchecked" minus1)
+check_eq "'-' clears the focused check box" "$unchecked" "$(mark "$img" 1)"
+xdotool key plus
+img=$(wait_mark 1 "$checked" plus1)
+check_eq "'+' checks it" "$checked" "$(mark "$img" 1)"
+xdotool key minus
+wait_mark 1 "$unchecked" minus2 >/dev/null
+xdotool key equal
+img=$(wait_mark 1 "$checked" equal1)
+check_eq "'=' checks it again" "$checked" "$(mark "$img" 1)"
+check_eq "the keys leave the first box alone" "$unchecked" "$(mark "$img" 0)"
 
 xdotool mousemove --sync $((set_x + 334)) $((set_y + 236)) click 1
 e2e_wait_withdrawn "$S" && ok "Done hides the settings window" || { fail "Done hides the settings window"; shot not-hidden >/dev/null; }
