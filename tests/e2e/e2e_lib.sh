@@ -158,11 +158,12 @@ e2e_wait_exit() {
   return 1
 }
 
-# app_messages: what the program wrote on stderr, without the leak checker's summary of
-# the suppressions it used (a sanitizer build prints one at every normal exit).
+# app_messages [FILE]: what the program wrote on stderr (or in FILE), without the leak
+# checker's summary of the suppressions it used (a sanitizer build prints one at every
+# normal exit).
 app_messages() {
   awk '/^-+$/ { next } /^Suppressions used:/ { skip = 1; next } skip && /^ *(count|[0-9]+ )/ { next } { skip = 0; print }' \
-    "$E2E_TMP/app.err"
+    "${1:-$E2E_TMP/app.err}"
 }
 
 # wait_first COMMAND...: waits up to ten seconds for the command to print something and

@@ -190,3 +190,18 @@ wl_tray_icon() {
   local s=$(($(identify -format %w "$bar") / LAYOUT_W))
   echo "$(((${x#+} + w / 2) / s)) $((LAYOUT_H - BAR_H + (${y#+} + h / 2) / s))"
 }
+
+# wl_menu_box ICON_X ICON_Y: the logical "LEFT TOP WIDTH HEIGHT" of the white menu the bar
+# has opened beside the icon there, as far as it reaches left of the icon (whose own white
+# would count too), or nothing while there is none.
+wl_menu_box() {
+  local x0=$(($1 > 400 ? $1 - 400 : 0)) y0=$(($2 > 400 ? $2 - 400 : 0)) w0 img s box
+  w0=$(($1 - 14 - x0))
+  img=$(wl_shot menu "$x0" "$y0" "$w0" $((LAYOUT_H - y0)))
+  s=$(($(identify -format %w "$img") / w0))
+  box=$(/usr/bin/convert "$img" -background black -flatten -fill black +opaque white -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null)
+  read -r w h x y <<<"$box"
+  [ -n "$w" ] && [ "$w" -gt 20 ] && [ "$h" -gt 20 ] || return 0
+  echo "$((x0 + ${x#+} / s)) $((y0 + ${y#+} / s)) $((w / s)) $((h / s))"
+}

@@ -31,7 +31,7 @@ px() { echo $(($1 * scale)); }
 # toplevel); the program's own messages are the lines that are not the log's.
 WL_EXTRA_ENV=WAYLAND_DEBUG=client as_user_bg "$E2E_TMP/app.log" "$binary"
 E2E_APP_PID=$WL_PID
-messages() { grep -v '^\[ *[0-9.]*\] ' "$E2E_TMP/app.log"; }
+messages() { app_messages "$E2E_TMP/app.log" | grep -v '^\[ *[0-9.]*\] '; }
 
 if ! wl_wait_window Brivane.ScreenshotTool; then
   fail "the main window appears"
@@ -110,13 +110,38 @@ fi
 for _ in $(seq 100); do [ "$(jq -r .focused <<<"$(wl_window Brivane.ScreenshotTool)")" == true ] && break; sleep 0.05; done
 wtype -s 300 -P Alt_L -k F4 -p Alt_L
 wl_wait_no_window Brivane.ScreenshotTool && ok "Alt+F4 hides the window" || fail "Alt+F4 hides the window"
+
+# The icon's menu is waybar's own, built from what the program exports over dbusmenu:
+# "Open", "Settings" and, last, "Exit", which ends the program with 0.
+if [ -n "$icon" ]; then
+  wl_pointer rclick $icon
+  read -r icon_x icon_y <<<"$icon"
+  menu=$(wait_first wl_menu_box "$icon_x" "$icon_y")
+  if [ -n "$menu" ]; then
+    ok "a right click opens the icon's menu ($menu)"
+    read -r mx my mw mh <<<"$menu"
+    # Three items, each a third of the menu: the last one, near its text.
+    wl_pointer click $((mx + mw / 2)) $((my + mh - mh / 6))
+    e2e_wait_exit "$E2E_APP_PID"
+    check_eq "\"Exit\" ends the program with 0" 0 "$EXIT_STATUS"
+  else
+    fail "a right click opens the icon's menu"
+  fi
+fi
 check_eq "nothing on stderr" "" "$(messages)"
 
 # The compositor going away ends the program with 1 and a line saying so.
+if kill -0 "$E2E_APP_PID" 2>/dev/null; then
+  kill "$E2E_APP_PID"
+  wait "$E2E_APP_PID" 2>/dev/null
+fi
+as_user_bg "$E2E_TMP/app-again.log" "$binary"
+E2E_APP_PID=$WL_PID
+wl_wait_window Brivane.ScreenshotTool || fail "the program starts again"
 kill "$WL_SWAY_PID"
 e2e_wait_exit "$E2E_APP_PID"
 check_eq "exit status once the compositor is gone" 1 "$EXIT_STATUS"
-grep -q '^vistrel: lost the connection to the Wayland compositor "wayland-[0-9]*": ' <<<"$(messages)" &&
-  ok "it says the compositor is gone" || fail "it says the compositor is gone: '$(messages)'"
+grep -q '^vistrel: lost the connection to the Wayland compositor "wayland-[0-9]*": ' "$E2E_TMP/app-again.log" &&
+  ok "it says the compositor is gone" || fail "it says the compositor is gone: '$(cat "$E2E_TMP/app-again.log")'"
 
 e2e_finish

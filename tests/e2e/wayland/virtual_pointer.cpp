@@ -3,6 +3,7 @@
 //   move X Y        the pointer to that point of the compositor's space (logical pixels)
 //   press | release the left button
 //   click X Y       a move there in two steps, then a press and a release
+//   rclick X Y      the same with the right button
 // Usage: virtual_pointer WIDTH HEIGHT (the extent of the compositor's space)
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
     zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
     zwlr_virtual_pointer_v1_frame(pointer);
   };
-  auto button = [&](bool down) {
-    zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT,
+  auto button = [&](bool down, uint32_t which = BTN_LEFT) {
+    zwlr_virtual_pointer_v1_button(pointer, now_ms(), which,
                                    down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
   };
@@ -80,15 +81,16 @@ int main(int argc, char** argv) {
       button(true);
     } else if (command == "release") {
       button(false);
-    } else if (command == "click") {
+    } else if (command == "click" || command == "rclick") {
+      uint32_t which = command == "click" ? BTN_LEFT : BTN_RIGHT;
       // Two steps: a single jump can leave the press reported at the old place.
       move(x > 0 ? x - 1 : x + 1, y);
       wl_display_roundtrip(display);
       move(x, y);
       wl_display_roundtrip(display);
-      button(true);
+      button(true, which);
       wl_display_roundtrip(display);
-      button(false);
+      button(false, which);
     } else {
       std::fprintf(stderr, "virtual_pointer: unknown command '%s'\n", line.c_str());
       continue;
