@@ -20,7 +20,7 @@ run_without() {  # run_without NAME DISPLAY-VALUE|- [VAR=VALUE...]: runs the pro
       2>"$E2E_TMP/$name.err"
   fi
   STATUS=$?
-  ERR=$(cat "$E2E_TMP/$name.err")
+  ERR=$(app_messages "$E2E_TMP/$name.err")
 }
 
 # A display number nothing listens on: the highest free one below 1000.
