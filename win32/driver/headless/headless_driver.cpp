@@ -6,8 +6,53 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace win32 {
+namespace {
+
+// Pixel buffers of destroyed surfaces, kept for the next surface of the same size: tests
+// and the fuzzer make and destroy windows of a few sizes thousands of times in one process,
+// and mapping fresh pages for each costs more than everything drawn into them.
+constexpr size_t kept_buffers = 4;
+
+struct KeptBuffer {
+  size_t pixels;
+  std::unique_ptr<uint32_t[]> data;
+};
+
+std::vector<KeptBuffer>& kept() {
+  // Immortal: a driver may be destroyed as the process exits.
+  static auto* buffers = new std::vector<KeptBuffer>();
+  return *buffers;
+}
+
+void keep_buffer(std::unique_ptr<uint32_t[]> data, size_t pixels) {
+  if (!data) return;
+  std::vector<KeptBuffer>& buffers = kept();
+  if (buffers.size() >= kept_buffers) buffers.erase(buffers.begin());
+  buffers.push_back(KeptBuffer{pixels, std::move(data)});
+}
+
+// A buffer of `pixels` black pixels, or one whose old pixels the caller overwrites at once
+// when `overwritten` says it will.
+std::unique_ptr<uint32_t[]> buffer_of(size_t pixels, bool overwritten) {
+  std::vector<KeptBuffer>& buffers = kept();
+  for (auto it = buffers.begin(); it != buffers.end(); ++it) {
+    if (it->pixels != pixels) continue;
+    std::unique_ptr<uint32_t[]> data = std::move(it->data);
+    buffers.erase(it);
+    if (!overwritten) std::memset(data.get(), 0, pixels * sizeof(uint32_t));
+    return data;
+  }
+  return std::make_unique<uint32_t[]>(pixels);
+}
+
+}  // namespace
+
+HeadlessDriver::~HeadlessDriver() {
+  for (auto& [id, s] : surfaces_) keep_buffer(std::move(s.pixels), size_t(s.pixels_width) * size_t(s.pixels_height));
+}
 
 HeadlessDriver::HeadlessDriver(int screen_width, int screen_height, int dpi)
     : width_(screen_width), height_(screen_height), dpi_(dpi) {}
@@ -71,7 +116,11 @@ SurfaceId HeadlessDriver::create_surface(const SurfaceParams& params) {
 }
 
 void HeadlessDriver::destroy_surface(SurfaceId surface) {
-  surfaces_.erase(surface);
+  auto it = surfaces_.find(surface);
+  if (it == surfaces_.end()) return;
+  Surface& s = it->second;
+  keep_buffer(std::move(s.pixels), size_t(s.pixels_width) * size_t(s.pixels_height));
+  surfaces_.erase(it);
   stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), surface), stacking_.end());
 }
 
@@ -112,20 +161,24 @@ void HeadlessDriver::present(SurfaceId surface, const PixelView& pixels, const S
   auto it = surfaces_.find(surface);
   if (it == surfaces_.end() || !pixels.data) return;
   Surface& s = it->second;
+  int left = std::clamp(dirty.left, 0, pixels.width), right = std::clamp(dirty.right, 0, pixels.width);
+  int top = std::clamp(dirty.top, 0, pixels.height), bottom = std::clamp(dirty.bottom, 0, pixels.height);
+  const bool whole = left == 0 && top == 0 && right == pixels.width && bottom == pixels.height;
   if (s.pixels_width != pixels.width || s.pixels_height != pixels.height) {
-    s.pixels = std::make_unique<uint32_t[]>(size_t(pixels.width) * size_t(pixels.height));
+    keep_buffer(std::move(s.pixels), size_t(s.pixels_width) * size_t(s.pixels_height));
+    s.pixels = buffer_of(size_t(pixels.width) * size_t(pixels.height), whole);
     s.pixels_width = pixels.width;
     s.pixels_height = pixels.height;
     s.pixels_whole = false;
   }
-  int left = std::clamp(dirty.left, 0, pixels.width), right = std::clamp(dirty.right, 0, pixels.width);
-  int top = std::clamp(dirty.top, 0, pixels.height), bottom = std::clamp(dirty.bottom, 0, pixels.height);
   for (int y = top; y < bottom; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels.data) +
                                                             size_t(y) * size_t(pixels.stride));
-    std::copy(row + left, row + right, s.pixels.get() + ptrdiff_t(size_t(y) * size_t(pixels.width) + size_t(left)));
+    // memcpy, not std::copy: AddressSanitizer's memmove is a plain byte loop.
+    std::memcpy(s.pixels.get() + size_t(y) * size_t(pixels.width) + size_t(left), row + left,
+                size_t(right - left) * sizeof(uint32_t));
   }
-  if (left == 0 && top == 0 && right == pixels.width && bottom == pixels.height) s.pixels_whole = true;
+  if (whole) s.pixels_whole = true;
   ++s.present_count;
 }
 

@@ -41,6 +41,7 @@ class HeadlessDriver final : public Driver {
   using Event = std::function<void(InputSink&)>;
 
   HeadlessDriver(int screen_width, int screen_height, int dpi);
+  ~HeadlessDriver() override;
   // W32_SCREEN=WIDTHxHEIGHT (default 1920x1080, each side 1 to 32767) and W32_DPI (default 96,
   // 24 to 960). A value that is not whole or out of range is refused on stderr and the
   // default kept. A driver made this way says on stderr why the program ends when its input
