@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures Vistrel against the bare reference program (tools/reference_screen) on a private
-# X server: the median time from exec to the first complete frame on the server, the
+# Measures Vistrel against the bare reference program (tools/reference_screen: Xlib,
+# cairo drawing on the window, pango) on a private X server: the median time from exec to
+# the first complete frame on the server; the median peak resident memory (VmHWM) and the
 # median resident memory once that frame is shown and the program has settled (half a
-# second later), and the CPU time used over idle seconds.
+# second later); the CPU time used over idle seconds; and how many times each waited for
+# the X server before its first frame (one run with the round-trip counter preloaded).
 # Both programs report their first frame through W32_FIRST_FRAME_FD.
 #
 #   RUNS=20 IDLE_SECONDS=10 DPI=96 [BUILD_DIR=build/mine] bash scripts/measure-startup.sh
@@ -17,9 +19,10 @@ dpi=${DPI:-96}
 build=${BUILD_DIR:-build/default}
 bash scripts/install-deps.sh all
 [ -n "${BUILD_DIR:-}" ] || cmake --preset default >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target vistrel reference_screen startup_probe
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target vistrel reference_screen startup_probe round_trip_counter
 
 probe=$build/tests/bench/startup_probe
+counter=$(realpath "$build/tests/bench/libround_trip_counter.so")
 declare -A program=(
   [vistrel]=$build/app/vistrel
   [reference]=$build/tools/reference_screen/reference_screen
@@ -72,6 +75,14 @@ for _ in $(seq "$runs"); do
   for name in vistrel reference; do probe_once "$name"; done
 done
 for name in vistrel reference; do
+  if line=$("$probe" --settle-ms 0 --count-round-trips "$counter" -- "${program[$name]}" 2>>"$work/$name.stderr" |
+    grep '^startup_ns='); then
+    echo "$line" >"$work/$name.round_trips"
+  else
+    echo "measure-startup: $name gave no round-trip count:" >&2
+    tail -5 "$work/$name.stderr" >&2
+    failed=1
+  fi
   if line=$("$probe" --idle-seconds "$idle_seconds" -- "${program[$name]}" 2>>"$work/$name.stderr" |
     grep '^startup_ns='); then
     echo "$line" >"$work/$name.idle"
@@ -89,11 +100,13 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-declare -A startup_ms rss_kib idle_ms
+declare -A startup_ms peak_kib rss_kib idle_ms round_trips
 for name in vistrel reference; do
   startup_ms[$name]=$(field "$work/$name.runs" startup_ns | median | awk '{ if ($1 == "nan") print "nan"; else printf "%.1f", $1 / 1e6 }')
+  peak_kib[$name]=$(field "$work/$name.runs" peak_rss_kib | median)
   rss_kib[$name]=$(field "$work/$name.runs" rss_kib | median)
   idle_ms[$name]=$(field "$work/$name.idle" idle_cpu_ms | median)
+  round_trips[$name]=$(field "$work/$name.round_trips" round_trips | median)
 done
 
 ratio() {
@@ -102,10 +115,16 @@ ratio() {
 
 echo
 echo "Start-up on Xvfb at $dpi DPI, median of $runs runs each; idle CPU over $idle_seconds s"
-printf '%-24s %12s %12s %8s  %s\n' "" vistrel reference ratio target
-printf '%-24s %12s %12s %8s  %s\n' "exec to first frame ms" "${startup_ms[vistrel]}" "${startup_ms[reference]}" \
-  "$(ratio "${startup_ms[vistrel]}" "${startup_ms[reference]}")" "<= 1.0"
-printf '%-24s %12s %12s %8s  %s\n' "resident memory KiB" "${rss_kib[vistrel]}" "${rss_kib[reference]}" \
-  "$(ratio "${rss_kib[vistrel]}" "${rss_kib[reference]}")" "<= 1.0"
-printf '%-24s %12s %12s %8s  %s\n' "idle CPU ms" "${idle_ms[vistrel]}" "${idle_ms[reference]}" "" "0"
+printf '%-28s %10s %10s %8s  %s\n' "" vistrel reference ratio target
+row() {  # label, key of the figures, target
+  local -n figures=$2
+  printf '%-28s %10s %10s %8s  %s\n' "$1" "${figures[vistrel]}" "${figures[reference]}" \
+    "$(ratio "${figures[vistrel]}" "${figures[reference]}")" "$3"
+}
+row "exec to first frame ms" startup_ms "<= 0.85"
+row "peak resident memory KiB" peak_kib "<= 0.85"
+row "resident memory 0.5 s on KiB" rss_kib "<= 0.85"
+printf '%-28s %10s %10s %8s  %s\n' "idle CPU ms" "${idle_ms[vistrel]}" "${idle_ms[reference]}" "" "0"
+printf '%-28s %10s %10s %8s  %s\n' "X round trips to 1st frame" "${round_trips[vistrel]}" "${round_trips[reference]}" "" \
+  "<= 8"
 exit $failed

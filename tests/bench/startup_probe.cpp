@@ -2,10 +2,12 @@
 // (the program reports that moment through W32_FIRST_FRAME_FD), its resident memory once
 // that frame is shown and the program has settled (--settle-ms after the frame, 500 by
 // default, so that what it frees on going idle counts as freed) and, optionally, the CPU
-// time it spends over some idle seconds. Prints one line of key=value pairs; then ends the
-// program.
+// time it spends over some idle seconds; optionally, with the round-trip counter preloaded,
+// how many times it waited for the X server before that frame. Prints one line of
+// key=value pairs; then ends the program.
 //
-//   startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N] -- program [args...]
+//   startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N]
+//                 [--count-round-trips COUNTER.so] -- program [args...]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,12 +35,25 @@ long long monotonic_ns() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-long resident_kib(pid_t pid) {
+// A field of /proc/PID/status in KiB: VmRSS now, VmHWM the peak so far.
+long status_kib(pid_t pid, const char* field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = std::string(field) + ":";
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
   return -1;
+}
+
+// The counter's lines are the moments the program began to wait; those up to the first
+// frame's report count, the frame's own check that the server has it included.
+long waits_until(const std::string& log, long long until_ns) {
+  std::ifstream lines(log);
+  long count = 0;
+  long long at = 0;
+  while (lines >> at)
+    if (at <= until_ns) ++count;
+  return count;
 }
 
 // utime + stime in clock ticks; the command name in field 2 may hold spaces and
@@ -95,7 +110,8 @@ void end_child(pid_t pid) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N] -- program [args...]\n");
+               "usage: startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N] "
+               "[--count-round-trips COUNTER.so] -- program [args...]\n");
   return 2;
 }
 
@@ -105,6 +121,7 @@ int main(int argc, char** argv) {
   int settle_ms = 500;
   int idle_seconds = 0;
   int timeout_seconds = 20;
+  const char* counter = nullptr;
   int first = 1;
   for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
     if (std::strcmp(argv[first], "--settle-ms") == 0 && first + 1 < argc)
@@ -113,6 +130,8 @@ int main(int argc, char** argv) {
       idle_seconds = std::atoi(argv[++first]);
     else if (std::strcmp(argv[first], "--timeout-seconds") == 0 && first + 1 < argc)
       timeout_seconds = std::atoi(argv[++first]);
+    else if (std::strcmp(argv[first], "--count-round-trips") == 0 && first + 1 < argc)
+      counter = argv[++first];
     else
       return usage();
   }
@@ -124,6 +143,17 @@ int main(int argc, char** argv) {
     std::perror("startup_probe: pipe");
     return 1;
   }
+  std::string round_trip_log;
+  if (counter) {
+    char name[] = "/tmp/startup_probe_round_trips.XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+      std::perror("startup_probe: mkstemp");
+      return 1;
+    }
+    close(fd);
+    round_trip_log = name;
+  }
   const long long started = monotonic_ns();
   const pid_t pid = fork();
   if (pid < 0) {
@@ -134,6 +164,10 @@ int main(int argc, char** argv) {
     // dup2 clears close-on-exec on the copy, so only the report end survives the exec.
     if (dup2(report[1], child_report_fd) < 0) _exit(127);
     setenv("W32_FIRST_FRAME_FD", std::to_string(child_report_fd).c_str(), 1);
+    if (counter) {
+      setenv("LD_PRELOAD", counter, 1);
+      setenv("X_ROUND_TRIP_LOG", round_trip_log.c_str(), 1);
+    }
     execvp(program[0], program);
     std::fprintf(stderr, "startup_probe: cannot run %s: %s\n", program[0], std::strerror(errno));
     _exit(127);
@@ -149,10 +183,17 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "startup_probe: %s ended or closed its report before a first frame\n", program[0]);
     end_child(pid);
+    if (counter) unlink(round_trip_log.c_str());
     return 1;
   }
+  long round_trips = -1;
+  if (counter) {
+    round_trips = waits_until(round_trip_log, first_frame);
+    unlink(round_trip_log.c_str());
+  }
   if (settle_ms > 0) usleep(static_cast<useconds_t>(settle_ms) * 1000);
-  const long rss = resident_kib(pid);
+  const long rss = status_kib(pid, "VmRSS");
+  const long peak = status_kib(pid, "VmHWM");
 
   long long idle_cpu_ms = -1;
   if (idle_seconds > 0) {
@@ -169,6 +210,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("startup_ns=%lld rss_kib=%ld idle_cpu_ms=%lld\n", first_frame - started, rss, idle_cpu_ms);
+  std::printf("startup_ns=%lld rss_kib=%ld peak_rss_kib=%ld idle_cpu_ms=%lld round_trips=%ld\n",
+              first_frame - started, rss, peak, idle_cpu_ms, round_trips);
   return 0;
 }
