@@ -322,7 +322,7 @@ TEST(X11Backing, RequestsPathCutsLargeImagesIntoBandsThatAllArrive) {
   xcb_map_window(c, w);
   X11PixelTransport transport;
   transport.open(c, observer.root(), 24);
-  transport.shm = false;
+  transport.give_up_shared_memory();
   transport.max_request_bytes = 24 + 257 * 4 * 3;  // three rows a request: 44 requests
   {
     X11Backing backing(&transport, w);
@@ -541,11 +541,31 @@ TEST_F(X11DriverTest, TheScreenIsTheMonitorAndTheDpiComesFromXftOrTheSize) {
   EXPECT_EQ(screen.top, 0);
   EXPECT_EQ(screen.width(), std::atoi(std::getenv("E2E_SCREEN_W")));
   EXPECT_EQ(screen.height(), std::atoi(std::getenv("E2E_SCREEN_H")));
-  EXPECT_EQ(driver->dpi(), std::atoi(std::getenv("E2E_DPI")));
+  const int size_dpi = std::atoi(std::getenv("E2E_DPI"));
+  EXPECT_EQ(driver->dpi(), size_dpi);
+  // The driver reads the DPI once and follows the root's resources through its events.
   observer.set_root_string("RESOURCE_MANAGER", "Xcursor.size:\t24\nXft.dpi:\t120\n");
-  EXPECT_EQ(driver->dpi(), 120);
+  EXPECT_TRUE(pump_until(*driver, [&] { return driver->dpi() == 120; })) << driver->dpi();
   observer.delete_root_property("RESOURCE_MANAGER");
+  EXPECT_TRUE(pump_until(*driver, [&] { return driver->dpi() == size_dpi; })) << driver->dpi();
   EXPECT_EQ(driver->double_click_time_ms(), 400u) << "no settings manager runs here";
+}
+
+TEST_F(X11DriverTest, TheScreenFollowsThePrimaryMonitorAsRandrChangesIt) {
+  const int width = std::atoi(std::getenv("E2E_SCREEN_W"));
+  const int height = std::atoi(std::getenv("E2E_SCREEN_H"));
+  EXPECT_EQ(driver->primary_screen().width(), width);
+  // A primary monitor on the right half of the screen (xrandr marks it with '*').
+  const std::string half = std::to_string(width / 2) + "/100x" + std::to_string(height) + "/100+" +
+                           std::to_string(width / 2) + "+0";
+  ASSERT_EQ(std::system(("xrandr --setmonitor '*e2e-half' " + half + " none").c_str()), 0);
+  EXPECT_TRUE(pump_until(*driver, [&] { return driver->primary_screen().left == width / 2; }))
+      << driver->primary_screen().left;
+  EXPECT_EQ(driver->primary_screen().width(), width / 2);
+  ASSERT_EQ(std::system("xrandr --delmonitor e2e-half"), 0);
+  EXPECT_TRUE(pump_until(*driver, [&] { return driver->primary_screen().width() == width; }))
+      << driver->primary_screen().width();
+  EXPECT_EQ(driver->primary_screen().left, 0);
 }
 
 TEST_F(X11DriverTest, TheDoubleClickTimeComesFromARunningSettingsManager) {

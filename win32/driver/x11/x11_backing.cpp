@@ -2,6 +2,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/bigreq.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,15 @@ void sync(xcb_connection_t* c) {
 
 }  // namespace
 
+void X11PixelTransport::prefetch(xcb_connection_t* c) {
+  // Asking for the request length waits until xcb knows whether BIG-REQUESTS is there, so
+  // only the question about the extension goes in the first batch.
+  xcb_prefetch_extension_data(c, &xcb_big_requests_id);
+  xcb_prefetch_extension_data(c, &xcb_shm_id);
+}
+
+void X11PixelTransport::prefetch_request_length(xcb_connection_t* c) { xcb_prefetch_maximum_request_length(c); }
+
 void X11PixelTransport::open(xcb_connection_t* c, xcb_window_t root, uint8_t root_depth) {
   connection = c;
   depth = root_depth;
@@ -40,13 +50,26 @@ void X11PixelTransport::open(xcb_connection_t* c, xcb_window_t root, uint8_t roo
   max_request_bytes = uint32_t(std::min<uint64_t>(limit, largest_useful_request));
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
   if (ext && ext->present) {
-    XcbReply<xcb_shm_query_version_reply_t> version(
-        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-    shm = version != nullptr;
+    shm_version_ = xcb_shm_query_version(c);
+    shm_ = Shm::unknown;
   }
 }
 
+void X11PixelTransport::give_up_shared_memory() {
+  if (shm_ == Shm::unknown) xcb_discard_reply(connection, shm_version_.sequence);
+  shm_ = Shm::refused;
+}
+
+bool X11PixelTransport::shared_memory() {
+  if (shm_ == Shm::unknown) {
+    XcbReply<xcb_shm_query_version_reply_t> version(xcb_shm_query_version_reply(connection, shm_version_, nullptr));
+    shm_ = version ? Shm::works : Shm::refused;
+  }
+  return shm_ == Shm::works;
+}
+
 void X11PixelTransport::close() {
+  give_up_shared_memory();
   if (connection && gc != XCB_NONE) xcb_free_gc(connection, gc);
   gc = XCB_NONE;
 }
@@ -163,9 +186,9 @@ void X11Backing::present(const PixelView& pixels, const ScreenRect& dirty) {
   // sleep goes in plain requests, and a second one before the next sleep attaches memory.
   // A server on another machine cannot see our memory; from then on every surface of the
   // connection uses plain requests.
-  if (transport_->shm && segment_ == XCB_NONE && presented_since_idle_ &&
+  if (segment_ == XCB_NONE && presented_since_idle_ && transport_->shared_memory() &&
       !attach_shared_memory(size_t(width_) * size_t(height_) * 4))
-    transport_->shm = false;
+    transport_->give_up_shared_memory();
   presented_since_idle_ = true;
   if (segment_ != XCB_NONE)
     upload_shared(pixels, area);

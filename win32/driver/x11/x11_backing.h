@@ -21,12 +21,25 @@ struct X11PixelTransport {
   xcb_connection_t* connection = nullptr;
   xcb_gcontext_t gc = XCB_NONE;
   uint8_t depth = 24;
-  bool shm = false;
   uint32_t max_request_bytes = 0;
 
-  // Creates the context on `root`; asks the server about shared memory.
+  // Asks for what opening needs of the extensions, before the driver's first wait, so that
+  // their answers come with it.
+  static void prefetch(xcb_connection_t* connection);
+  // Enables big requests once the answer about the extension is on its way.
+  static void prefetch_request_length(xcb_connection_t* connection);
+  // Creates the context on `root`; asks the server about shared memory without waiting.
   void open(xcb_connection_t* connection, xcb_window_t root, uint8_t depth);
   void close();
+  // Whether shared memory works; the answer is read at the first question, long after it came.
+  bool shared_memory();
+  // From now on every upload goes in plain requests.
+  void give_up_shared_memory();
+
+ private:
+  enum class Shm { unknown, works, refused };
+  Shm shm_ = Shm::refused;
+  xcb_shm_query_version_cookie_t shm_version_{};
 };
 
 // How many whole rows of `width` 32-bit pixels fit in one put-image request.

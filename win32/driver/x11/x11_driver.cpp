@@ -90,10 +90,15 @@ X11Driver::X11Driver(XcbConnection connection, xcb_screen_t* screen, int screen_
     : connection_(std::move(connection)),
       screen_(screen),
       screen_number_(screen_number),
-      display_name_(std::move(display_name)) {}
+      display_name_(std::move(display_name)),
+      screen_info_(connection_.get(), screen) {}
 
 bool X11Driver::initialise() {
   xcb_connection_t* c = connection_.get();
+  // Opening asks the server many things; they go in two batches, each answered in one
+  // round trip: what needs no atom or extension number, with the atoms; then the rest.
+  X11PixelTransport::prefetch(c);
+  screen_info_.send_first();
   if (!atoms_.intern(c, screen_number_)) {
     std::fprintf(stderr, "vistrel: the X display \"%s\" did not answer (is the server hung?)\n",
                  display_name_.c_str());
@@ -103,6 +108,9 @@ bool X11Driver::initialise() {
     std::perror("vistrel: cannot create the event loop's wake-up pipe");
     return false;
   }
+  screen_info_.send_second();
+  xcb_get_selection_owner_cookie_t settings_owner = request_settings_owner(c, atoms_);
+  X11PixelTransport::prefetch_request_length(c);
   transport_.open(c, screen_->root, screen_->root_depth);
 
   // The group leader stands for the application as a whole: window managers group the
@@ -120,7 +128,8 @@ bool X11Driver::initialise() {
   xcb_change_window_attributes(c, screen_->root, XCB_CW_EVENT_MASK, root_mask);
 
   keyboard_ = X11Keyboard::create(c);
-  if (auto time = query_double_click_time(c, atoms_)) double_click_ms_ = uint32_t(*time);
+  screen_info_.receive();
+  if (auto time = receive_double_click_time(c, atoms_, settings_owner)) double_click_ms_ = uint32_t(*time);
   tray_ = X11Tray::create(c, screen_, screen_number_, &sink_);
   tray_->set_double_click_time_ms(double_click_ms_);
   xcb_flush(c);
@@ -169,9 +178,9 @@ X11Driver::Surface* X11Driver::grabbing_popup() {
   return nullptr;
 }
 
-ScreenRect X11Driver::primary_screen() const { return query_primary_monitor(connection_.get(), screen_); }
+ScreenRect X11Driver::primary_screen() const { return screen_info_.primary_monitor(); }
 
-int X11Driver::dpi() const { return query_dpi(connection_.get(), screen_, atoms_); }
+int X11Driver::dpi() const { return screen_info_.dpi(); }
 
 ScreenPoint X11Driver::cursor_position() {
   xcb_connection_t* c = connection_.get();

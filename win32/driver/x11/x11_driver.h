@@ -19,6 +19,7 @@
 #include "driver/x11/x11_atoms.h"
 #include "driver/x11/x11_backing.h"
 #include "driver/x11/x11_reply.h"
+#include "driver/x11/x11_screen.h"
 
 namespace win32 {
 
@@ -129,6 +130,7 @@ class X11Driver final : public Driver {
   int screen_number_;
   std::string display_name_;
   X11Atoms atoms_;
+  X11ScreenInfo screen_info_;
   X11PixelTransport transport_;
   xcb_window_t leader_ = XCB_NONE;
   bool leader_named_ = false;

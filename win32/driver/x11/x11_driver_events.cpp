@@ -171,6 +171,7 @@ bool X11Driver::dispatch(const xcb_generic_event_t* event) {
   }
   if (tray_->handle_event(event)) return true;
   if (keyboard_ && keyboard_->handle_event(event)) return false;
+  if (screen_info_.handle_event(event)) return false;
   switch (kind) {
     case XCB_EXPOSE: {
       const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);

@@ -1,14 +1,16 @@
 // What the screen looks like to the program: the primary monitor's rectangle (RandR) and
-// the DPI (Xft.dpi, else the screen's physical size).
+// the DPI (Xft.dpi, else the screen's physical size). Both are asked for once, in the batch
+// of requests the driver sends when the display opens, and again only when the server
+// says they changed, so that the layer's many questions cost no round trips.
 #pragma once
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <optional>
 #include <string_view>
 
 #include "driver/driver.h"
-#include "driver/x11/x11_atoms.h"
 
 namespace win32 {
 
@@ -19,9 +21,43 @@ std::optional<double> parse_xft_dpi(std::string_view resources);
 int dpi_from_size(int pixels, int millimetres);
 int round_dpi(double dpi);
 
-// The primary output's CRTC, else the first active CRTC, else the whole screen.
-ScreenRect query_primary_monitor(xcb_connection_t* connection, const xcb_screen_t* screen);
-// Xft.dpi, else the screen's height in pixels over its height in millimetres, else 96.
-int query_dpi(xcb_connection_t* connection, const xcb_screen_t* screen, const X11Atoms& atoms);
+class X11ScreenInfo {
+ public:
+  X11ScreenInfo(xcb_connection_t* connection, const xcb_screen_t* screen);
+
+  // Sends what needs no extension: the root's resources, and the question whether RandR is
+  // there. Nothing is waited for.
+  void send_first();
+  // Sends the RandR requests, once the answer about the extension is on its way, and
+  // subscribes to RandR's changes. Nothing is waited for but that answer.
+  void send_second();
+  // Collects the answers to both.
+  void receive();
+
+  // The primary monitor, else the first, else the whole screen.
+  ScreenRect primary_monitor() const;
+  // Xft.dpi, else the screen's height in pixels over its height in millimetres, else 96.
+  int dpi() const { return dpi_; }
+
+  // Follows a change of RESOURCE_MANAGER on the root, of the screen's size or of RandR's
+  // configuration; answers true when the event was one of those.
+  bool handle_event(const xcb_generic_event_t* event);
+
+ private:
+  void read_dpi(xcb_get_property_cookie_t cookie);
+  std::optional<ScreenRect> read_monitors(xcb_randr_get_monitors_cookie_t cookie) const;
+
+  xcb_connection_t* connection_;
+  const xcb_screen_t* screen_;
+  xcb_get_property_cookie_t resources_{};
+  xcb_randr_get_monitors_cookie_t monitors_{};
+  uint8_t randr_first_event_ = 0;
+  bool randr_ = false;
+  bool monitors_refused_ = false;
+  int dpi_ = 96;
+  // Asked again at the next question after the server reports a change.
+  mutable ScreenRect monitor_{};
+  mutable bool monitor_known_ = false;
+};
 
 }  // namespace win32

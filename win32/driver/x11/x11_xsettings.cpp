@@ -77,9 +77,13 @@ std::optional<int32_t> parse_xsettings_int(std::string_view data, std::string_vi
   return std::nullopt;
 }
 
-std::optional<int32_t> query_double_click_time(xcb_connection_t* c, const X11Atoms& atoms) {
-  XcbReply<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.XSETTINGS_SELECTION), nullptr));
+xcb_get_selection_owner_cookie_t request_settings_owner(xcb_connection_t* c, const X11Atoms& atoms) {
+  return xcb_get_selection_owner(c, atoms.XSETTINGS_SELECTION);
+}
+
+std::optional<int32_t> receive_double_click_time(xcb_connection_t* c, const X11Atoms& atoms,
+                                                 xcb_get_selection_owner_cookie_t owner_cookie) {
+  XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, owner_cookie, nullptr));
   if (!owner || owner->owner == XCB_NONE) return std::nullopt;
   XcbReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
       c, xcb_get_property(c, 0, owner->owner, atoms.XSETTINGS_SETTINGS, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),

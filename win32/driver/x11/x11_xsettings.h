@@ -16,7 +16,11 @@ namespace win32 {
 // value is malformed or holds no such integer.
 std::optional<int32_t> parse_xsettings_int(std::string_view data, std::string_view name);
 
-// Net/DoubleClickTime from the screen's settings manager, if one runs.
-std::optional<int32_t> query_double_click_time(xcb_connection_t* connection, const X11Atoms& atoms);
+// Net/DoubleClickTime from the screen's settings manager, if one runs: the question who
+// owns the settings is sent first, with the driver's other questions, and its answer read
+// after; only a running manager costs a round trip more.
+xcb_get_selection_owner_cookie_t request_settings_owner(xcb_connection_t* connection, const X11Atoms& atoms);
+std::optional<int32_t> receive_double_click_time(xcb_connection_t* connection, const X11Atoms& atoms,
+                                                 xcb_get_selection_owner_cookie_t owner);
 
 }  // namespace win32
