@@ -324,14 +324,16 @@ TEST(X11Backing, RequestsPathCutsLargeImagesIntoBandsThatAllArrive) {
   transport.open(c, observer.root(), 24);
   transport.give_up_shared_memory();
   transport.max_request_bytes = 24 + 257 * 4 * 3;  // three rows a request: 44 requests
-  {
+  // Rows one after another go as they are; a stride wider than the row, as cairo may give,
+  // makes the driver gather them into bands.
+  for (int stride_pixels : {257, 260}) {
+    SCOPED_TRACE(stride_pixels);
     X11Backing backing(&transport, w);
-    // A stride wider than the row, as cairo may give.
-    std::vector<uint32_t> image = pattern(260, 131, 5);
-    backing.present({image.data(), 257, 131, 260 * 4}, {0, 0, 257, 131});
+    std::vector<uint32_t> image = pattern(stride_pixels, 131, 5 + stride_pixels);
+    backing.present({image.data(), 257, 131, stride_pixels * 4}, {0, 0, 257, 131});
     std::vector<uint32_t> expected;
     for (int y = 0; y < 131; ++y)
-      for (int x = 0; x < 257; ++x) expected.push_back(image[size_t(y) * 260 + size_t(x)] & 0xFFFFFF);
+      for (int x = 0; x < 257; ++x) expected.push_back(image[size_t(y) * size_t(stride_pixels) + size_t(x)] & 0xFFFFFF);
     EXPECT_EQ(observer.pixels(w, 0, 0, 257, 131), expected);
   }
   transport.close();

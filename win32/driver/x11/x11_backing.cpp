@@ -18,6 +18,8 @@ constexpr uint32_t put_image_header_bytes = 24;
 // Requests this large already move pixels at full speed; larger ones only hold the
 // server's attention longer.
 constexpr uint32_t largest_useful_request = 4u << 20;
+// Parts of rows are gathered into bands of at most this size before they are sent.
+constexpr uint32_t largest_copied_band = 256u << 10;
 
 const uint32_t* row_of(const PixelView& pixels, int32_t y) {
   return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels.data) +
@@ -159,15 +161,26 @@ void X11Backing::upload_shared(const PixelView& pixels, const ScreenRect& area) 
 void X11Backing::upload_requests(const PixelView& pixels, const ScreenRect& area) {
   xcb_connection_t* c = transport_->connection;
   int32_t width = area.width();
-  int32_t band_rows = rows_per_put_image(width, transport_->max_request_bytes);
+  // Whole rows without padding lie one after another in the image: they go as they are,
+  // since xcb has written a request's data out before it returns. Anything else is copied
+  // a small band at a time, so that the copy never costs a window-sized buffer.
+  const bool contiguous = area.left == 0 && width == pixels.width && pixels.stride == width * 4;
+  const uint32_t request_bytes = contiguous ? transport_->max_request_bytes
+                                            : std::min(transport_->max_request_bytes, largest_copied_band);
+  int32_t band_rows = rows_per_put_image(width, request_bytes);
   for (int32_t top = area.top; top < area.bottom; top += band_rows) {
     int32_t rows = std::min(band_rows, area.bottom - top);
-    band_.resize(size_t(width) * size_t(rows));
-    for (int32_t y = 0; y < rows; ++y)
-      std::memcpy(band_.data() + size_t(y) * size_t(width), row_of(pixels, top + y) + area.left, size_t(width) * 4);
+    const uint32_t* data = row_of(pixels, top);
+    if (!contiguous) {
+      band_.resize(size_t(width) * size_t(rows));
+      for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(band_.data() + size_t(y) * size_t(width), row_of(pixels, top + y) + area.left,
+                    size_t(width) * 4);
+      data = band_.data();
+    }
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, transport_->gc, uint16_t(width), uint16_t(rows),
-                  int16_t(area.left), int16_t(top), 0, transport_->depth, uint32_t(band_.size() * 4),
-                  reinterpret_cast<const uint8_t*>(band_.data()));
+                  int16_t(area.left), int16_t(top), 0, transport_->depth, uint32_t(size_t(width) * rows * 4),
+                  reinterpret_cast<const uint8_t*>(data));
   }
 }
 
