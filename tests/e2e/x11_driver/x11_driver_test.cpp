@@ -194,6 +194,9 @@ TEST_F(X11DriverTest, TopLevelWindowsCarryTheirNamesClassOwnerAndProtocols) {
   ASSERT_NE(main, 0u);
   ASSERT_NE(settings, 0u);
   xcb_window_t mw = driver->window_of(main), sw = driver->window_of(settings);
+  // The server carries out one client's requests in order, but another client may be
+  // answered first: a reply on the driver's own connection says all it sent is done.
+  driver->cursor_position();
 
   EXPECT_EQ(observer.bytes(mw, "WM_CLASS"), std::string("vistrel\0Brivane.ScreenshotTool\0", 31));
   EXPECT_EQ(observer.bytes(sw, "WM_CLASS"), std::string("vistrel\0Brivane.ScreenshotTool.Settings\0", 40));
@@ -214,6 +217,7 @@ TEST_F(X11DriverTest, TopLevelWindowsCarryTheirNamesClassOwnerAndProtocols) {
   EXPECT_EQ(observer.cardinals(sw, "_MOTIF_WM_HINTS")[1] & 8u, 0u) << "the settings window has no minimise box";
 
   driver->set_title(main, u"Renamed \u00e9");
+  driver->cursor_position();
   EXPECT_EQ(observer.bytes(mw, "_NET_WM_NAME"), "Renamed \xc3\xa9");
   EXPECT_EQ(observer.bytes(mw, "WM_NAME"), "Renamed \xe9");
 }
