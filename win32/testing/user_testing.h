@@ -102,6 +102,8 @@ struct SurfaceInfo {
   std::vector<IconImageInfo> icon;
 };
 std::optional<SurfaceInfo> surface_of(HWND hwnd);
+// Every top-level surface the display holds, in creation order; one whose window the layer
+// no longer knows has a null window.
 std::vector<SurfaceInfo> top_level_surfaces();
 
 struct MenuItemInfo {

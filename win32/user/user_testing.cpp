@@ -324,24 +324,21 @@ void set_refuse_surfaces(bool refuse) {
   if (HeadlessDriver* d = headless()) d->set_refuse_surfaces(refuse);
 }
 
-std::optional<SurfaceInfo> surface_of(HWND hwnd) {
-  HeadlessDriver* d = headless();
-  Window* w = peek_window(hwnd);
-  if (!d || !w || !w->surface) return std::nullopt;
-  const HeadlessDriver::Surface* s = d->surface(w->surface);
-  if (!s) return std::nullopt;
+namespace {
+
+SurfaceInfo info_of(HWND hwnd, const HeadlessDriver::Surface& s) {
   SurfaceInfo info;
   info.hwnd = hwnd;
-  info.shown = s->state != ShowState::hidden;
-  info.minimized = s->state == ShowState::minimized;
-  info.active = s->active;
-  info.frame = to_rect(s->params.frame);
-  info.client = to_rect(s->params.client);
-  info.title = s->params.title;
-  info.class_name = s->params.class_name;
-  info.owner = hwnd_of_surface(s->params.owner);
-  info.presents = s->present_count;
-  for (const IconImage& image : s->icon) {
+  info.shown = s.state != ShowState::hidden;
+  info.minimized = s.state == ShowState::minimized;
+  info.active = s.active;
+  info.frame = to_rect(s.params.frame);
+  info.client = to_rect(s.params.client);
+  info.title = s.params.title;
+  info.class_name = s.params.class_name;
+  info.owner = hwnd_of_surface(s.params.owner);
+  info.presents = s.present_count;
+  for (const IconImage& image : s.icon) {
     int opaque = 0;
     for (uint32_t p : image.argb) opaque += (p >> 24) == 0xFF;
     info.icon.push_back({image.size, opaque});
@@ -349,10 +346,25 @@ std::optional<SurfaceInfo> surface_of(HWND hwnd) {
   return info;
 }
 
+}  // namespace
+
+std::optional<SurfaceInfo> surface_of(HWND hwnd) {
+  HeadlessDriver* d = headless();
+  Window* w = peek_window(hwnd);
+  if (!d || !w || !w->surface) return std::nullopt;
+  const HeadlessDriver::Surface* s = d->surface(w->surface);
+  if (!s) return std::nullopt;
+  return info_of(hwnd, *s);
+}
+
 std::vector<SurfaceInfo> top_level_surfaces() {
+  // What the display holds, not the layer's own list: a surface the layer forgot to destroy
+  // is still a window on the user's screen.
   std::vector<SurfaceInfo> out;
-  for (HWND top : user_state().top_levels)
-    if (std::optional<SurfaceInfo> info = surface_of(top)) out.push_back(*info);
+  HeadlessDriver* d = headless();
+  if (!d) return out;
+  for (const auto& [id, s] : d->surfaces())
+    if (s.params.kind == SurfaceKind::top_level) out.push_back(info_of(hwnd_of_surface(id), s));
   return out;
 }
 
