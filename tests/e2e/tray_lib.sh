@@ -187,16 +187,20 @@ tray_menu_exit() {
   xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - WIN_H / 8)) click 1
 }
 
-# tray_check_menu_at MENU X Y: the menu's bottom-left corner is at the point, or the menu
-# was moved just enough to stay on the screen.
+# tray_check_menu_at MENU X Y: the menu's bottom-left corner is at the point, or, where
+# the menu would leave the screen that way, its corner on the other side of the point.
 tray_check_menu_at() {
   win_geometry "$1"
   if [ $(($2 + WIN_W)) -le "$SCREEN_W" ]; then
-    check_eq "the menu's left edge is at the pointer" "$2" "$WIN_X"
+    check_eq "the menu's left edge is at the point" "$2" "$WIN_X"
   else
-    check_eq "the menu is moved left to stay on the screen" "$SCREEN_W" $((WIN_X + WIN_W))
+    check_eq "the menu opens leftwards, its right edge at the point" "$2" $((WIN_X + WIN_W))
   fi
-  check_eq "the menu's bottom edge is at the pointer" "$3" $((WIN_Y + WIN_H))
+  if [ $(($3 - WIN_H)) -ge 0 ]; then
+    check_eq "the menu's bottom edge is at the point" "$3" $((WIN_Y + WIN_H))
+  else
+    check_eq "the menu opens downwards, its top edge at the point" "$3" "$WIN_Y"
+  fi
 }
 
 # wait_colours NAME X Y W H MIN: takes screenshots until the region holds at least MIN

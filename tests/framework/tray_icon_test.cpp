@@ -62,10 +62,13 @@ class TrayMenuEvent : public testing::TestWithParam<TrayEventCase> {};
 // Under version 4 a right click reports WM_RBUTTONUP and then WM_CONTEXTMENU, and the menu
 // key WM_CONTEXTMENU alone. Each such event asks for the menu; while one is open another
 // cannot be, so the user sees one menu either way, and every request posts its WM_NULL.
-TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
+// The menu opens at the cursor, which during the icon's callback is where the host says
+// the icon is, whatever stale place the display last saw the pointer at.
+TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursorOnTheIcon) {
   Session session;
   ProbeApp app;
-  const POINT cursor{900, 600};
+  const POINT stale_pointer{300, 300};
+  const POINT icon{1500, 1050};
   std::optional<t::PopupMenuInfo> menu;
   bool foreground = false;
   int opened = 0;
@@ -75,10 +78,9 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
   bool closed = false;
   session
       .then([&] {
-        t::set_cursor_pos(cursor);
+        t::set_cursor_pos(stale_pointer);
         nulls_before = session.messages_received(app.main(), WM_NULL).size();
-        // The anchor that the event carries lies far from the cursor, which alone counts.
-        tray_event(GetParam().event, {5, 5});
+        tray_event(GetParam().event, icon);
       })
       .then([&] {
         menu = t::shown_popup_menu();
@@ -103,8 +105,8 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
   EXPECT_EQ(menu->owner, app.main());
   EXPECT_TRUE(foreground);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(menu->frame.left, cursor.x);
-  EXPECT_EQ(menu->frame.bottom, cursor.y);
+  EXPECT_EQ(menu->frame.left, icon.x);
+  EXPECT_EQ(menu->frame.bottom, icon.y);
   ASSERT_EQ(menu->items.size(), 4u);
   EXPECT_EQ(menu->items[0].text, u"Open");
   EXPECT_EQ(menu->items[0].id, mockui::ID_TRAY_OPEN);
@@ -122,6 +124,51 @@ TEST_P(TrayMenuEvent, OpensTheMenuOnceAtTheCursor) {
 INSTANTIATE_TEST_SUITE_P(Events, TrayMenuEvent,
                          testing::Values(TrayEventCase{"RightClick", TrayEvent::right_click, 2},
                                          TrayEventCase{"ContextMenuKey", TrayEvent::context_menu_key, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Wherever the icon is, the menu opens at it and stays on the 1920 by 1080 screen: its
+// bottom-left corner on the icon, or, where that would leave the screen, the corner on the
+// other side of the point.
+struct IconPlaceCase {
+  const char* name;
+  POINT icon;
+  bool opens_leftwards;
+  bool opens_downwards;
+};
+
+class TrayMenuAtTheIcon : public testing::TestWithParam<IconPlaceCase> {};
+
+TEST_P(TrayMenuAtTheIcon, OpensAtTheIconAndStaysOnTheScreen) {
+  const IconPlaceCase& c = GetParam();
+  Session session;
+  ProbeApp app;
+  std::optional<t::PopupMenuInfo> menu;
+  session
+      .then([&] {
+        t::set_cursor_pos({960, 540});
+        tray_event(TrayEvent::right_click, c.icon);
+      })
+      .then([&] {
+        menu = t::shown_popup_menu();
+        t::click_outside_menu();
+      });
+  exit_through_tray_menu(session);
+  EXPECT_EQ(run_app(session, app), 0);
+  ASSERT_TRUE(menu.has_value());
+  EXPECT_EQ(c.opens_leftwards ? menu->frame.right : menu->frame.left, c.icon.x);
+  EXPECT_EQ(c.opens_downwards ? menu->frame.top : menu->frame.bottom, c.icon.y);
+  EXPECT_GE(menu->frame.left, 0);
+  EXPECT_GE(menu->frame.top, 0);
+  EXPECT_LE(menu->frame.right, 1920);
+  EXPECT_LE(menu->frame.bottom, 1080);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, TrayMenuAtTheIcon,
+                         testing::Values(IconPlaceCase{"BottomRight", {1904, 1064}, true, false},
+                                         IconPlaceCase{"TopRight", {1904, 12}, true, true},
+                                         IconPlaceCase{"TopLeft", {12, 12}, false, true},
+                                         IconPlaceCase{"BottomLeft", {12, 1064}, false, false},
+                                         IconPlaceCase{"BottomMiddle", {960, 1064}, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrayIcon, ADoubleClickRestoresAndActivatesTheHiddenWindow) {

@@ -137,6 +137,8 @@ class Driver {
 
   // Screen
   virtual ScreenRect primary_screen() const = 0;
+  // The monitor that holds a point (menus stay on it); the primary one for a point on none.
+  virtual ScreenRect monitor_at(ScreenPoint /*point*/) const { return primary_screen(); }
   virtual int dpi() const = 0;
   virtual uint32_t double_click_time_ms() const = 0;
   virtual ScreenPoint cursor_position() = 0;

@@ -9,6 +9,7 @@
 #include "shell/notify_icons.h"
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
+#include "user/message_queue.h"
 #include "user/stock_icons.h"
 
 namespace win32 {
@@ -67,9 +68,9 @@ IconImage image_of(NotifyIcon& icon, Driver* driver) {
 void post_callback(const NotifyIcon& icon, UINT event, POINT anchor) {
   if (!icon.has_callback) return;
   if (icon.version >= NOTIFYICON_VERSION_4)
-    PostMessageW(icon.hwnd, icon.callback, MAKEWPARAM(anchor.x, anchor.y), MAKELPARAM(event, icon.id));
+    post_at_icon(icon.hwnd, icon.callback, MAKEWPARAM(anchor.x, anchor.y), MAKELPARAM(event, icon.id), anchor);
   else
-    PostMessageW(icon.hwnd, icon.callback, icon.id, event);
+    post_at_icon(icon.hwnd, icon.callback, icon.id, event, anchor);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class LayerInputSink final : public InputSink {
                     uint32_t time_ms) override {
     MessageQueue& q = message_queue();
     ++q.deliveries;
-    q.cursor = POINT{screen.x, screen.y};
+    note_pointer(POINT{screen.x, screen.y});
     if (menu_tracking_active()) {
       menu_input_button(screen, button, pressed);
       return;
@@ -118,7 +118,7 @@ class LayerInputSink final : public InputSink {
 
   void input_motion(SurfaceId surface, ScreenPoint local, ScreenPoint screen, uint32_t) override {
     ++message_queue().deliveries;
-    message_queue().cursor = POINT{screen.x, screen.y};
+    note_pointer(POINT{screen.x, screen.y});
     if (menu_tracking_active()) {
       menu_input_motion(screen);
       return;

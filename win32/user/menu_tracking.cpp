@@ -99,19 +99,22 @@ void redraw(Tracker& t) {
   driver->present(t.surface, view, ScreenRect{0, 0, view.width, view.height});
 }
 
+// One axis of the placement: the menu's near edge for an alignment (`side` -1 puts the
+// menu after the point, 1 before it, 0 centred on it). A menu that would leave the screen
+// goes to the other side of the point, as the platform's menus do, and what still does
+// not fit is pushed back inside, the start edge winning on a screen too small for it.
+int place_axis(int point, int size, int side, int low, int high) {
+  int start = side < 0 ? point : side > 0 ? point - size : point - size / 2;
+  if (side < 0 && start + size > high) start = point - size;
+  if (side > 0 && start < low) start = point;
+  return std::max(low, std::min(start, high - size));
+}
+
 RECT place(const MenuLayout& layout, UINT flags, int x, int y, const ScreenRect& screen) {
-  int left = x, top = y;
-  if (flags & TPM_RIGHTALIGN)
-    left = x - layout.width;
-  else if (flags & TPM_CENTERALIGN)
-    left = x - layout.width / 2;
-  if (flags & TPM_BOTTOMALIGN)
-    top = y - layout.height;
-  else if (flags & TPM_VCENTERALIGN)
-    top = y - layout.height / 2;
-  // The whole menu stays on the primary screen.
-  left = std::max(screen.left, std::min(left, screen.right - layout.width));
-  top = std::max(screen.top, std::min(top, screen.bottom - layout.height));
+  int across = (flags & TPM_RIGHTALIGN) ? 1 : (flags & TPM_CENTERALIGN) ? 0 : -1;
+  int down = (flags & TPM_BOTTOMALIGN) ? 1 : (flags & TPM_VCENTERALIGN) ? 0 : -1;
+  int left = place_axis(x, layout.width, across, screen.left, screen.right);
+  int top = place_axis(y, layout.height, down, screen.top, screen.bottom);
   return RECT{left, top, left + layout.width, top + layout.height};
 }
 
@@ -209,7 +212,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   t.items = menu->items;
   t.dpi = effective_dpi();
   t.layout = layout_menu(t.items, t.dpi);
-  t.frame = place(t.layout, uFlags, x, y, driver->primary_screen());
+  t.frame = place(t.layout, uFlags, x, y, driver->monitor_at(ScreenPoint{x, y}));
   t.image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.layout.width, t.layout.height));
 
   SurfaceParams params;

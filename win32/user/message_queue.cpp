@@ -155,6 +155,52 @@ void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD ta
   if (Driver* driver = peek_layer_driver()) driver->wake();
 }
 
+namespace {
+
+// lPrivate of a message post_at_icon queued; other marks in lPrivate set the top bit and
+// a key's character stays below 0x110000.
+constexpr DWORD at_icon_mark = 0x40000000u;
+
+// For one dispatch of an icon's callback the pointer is at its point; the one before
+// comes back afterwards unless the pointer has been seen since.
+class PointerAtIcon {
+ public:
+  explicit PointerAtIcon(const MSG& msg) {
+    if (msg.lPrivate != at_icon_mark) return;
+    MessageQueue& q = message_queue();
+    active_ = true;
+    before_ = q.pointer_at_icon;
+    moves_ = q.pointer_moves;
+    q.pointer_at_icon = msg.pt;
+  }
+  ~PointerAtIcon() {
+    if (!active_) return;
+    MessageQueue& q = message_queue();
+    q.pointer_at_icon = q.pointer_moves == moves_ ? before_ : std::nullopt;
+  }
+  PointerAtIcon(const PointerAtIcon&) = delete;
+  PointerAtIcon& operator=(const PointerAtIcon&) = delete;
+
+ private:
+  bool active_ = false;
+  std::optional<POINT> before_;
+  uint64_t moves_ = 0;
+};
+
+}  // namespace
+
+void post_at_icon(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, POINT anchor) {
+  post_tagged(hwnd, message, wparam, lparam, at_icon_mark);
+  message_queue().posted.back().pt = anchor;
+}
+
+void note_pointer(POINT screen) {
+  MessageQueue& q = message_queue();
+  q.cursor = screen;
+  q.pointer_at_icon.reset();
+  ++q.pointer_moves;
+}
+
 void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD text) {
   MessageQueue& q = message_queue();
   if (message == WM_MOUSEMOVE && !q.input.empty()) {
@@ -296,6 +342,7 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   if (!lpMsg->hwnd) return 0;
   if (!find_window(lpMsg->hwnd)) return 0;
   HostMenuDispatch host_menu(*lpMsg);
+  PointerAtIcon pointer(*lpMsg);
   return call_window_proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, true);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <optional>
 
 namespace win32 {
 
@@ -16,6 +17,10 @@ struct MessageQueue {
   WPARAM quit_code = 0;
   bool display_lost = false;
   POINT cursor{};  // where the last input put the pointer
+  // While a notification icon's callback is dispatched the pointer is where the icon's
+  // host says it is, until input shows it elsewhere; GetCursorPos answers this.
+  std::optional<POINT> pointer_at_icon;
+  uint64_t pointer_moves = 0;  // pointer events seen
   uint64_t deliveries = 0;  // raw events the driver has handed over
 };
 
@@ -28,6 +33,11 @@ DWORD message_time();
 // Queues a posted message, as PostMessageW does, carrying `tag` in lPrivate for the layer
 // to recognise when it is dispatched.
 void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tag);
+// Queues a notification icon's callback message, with the icon's anchor as its point: the
+// platform delivers it with the pointer on the icon.
+void post_at_icon(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, POINT anchor);
+// Records a pointer position the display reported.
+void note_pointer(POINT screen);
 // Queues an input message; consecutive mouse moves to one window are merged.
 void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD text = 0);
 // Work the driver asks of the window manager that must wait for the queue, because it

@@ -219,6 +219,97 @@ INSTANTIATE_TEST_SUITE_P(
                   {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The platform calls back with the pointer on the icon: while the callback is handled,
+// GetCursorPos answers the point the host gave, which the version-4 callback also carries,
+// whatever place the display last saw the pointer at; afterwards the display's answer is
+// the pointer's again.
+struct AnchorCase {
+  const char* name;
+  POINT anchor;
+};
+
+class PointerAtTheIcon : public NotifyIconTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+TEST_P(PointerAtTheIcon, GetCursorPosAnswersTheAnchorDuringTheCallback) {
+  const POINT anchor = GetParam().anchor;
+  const POINT stale{640, 480};
+  NOTIFYICONDATAW data = record(3);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  ASSERT_TRUE(set_version(data, NOTIFYICON_VERSION_4));
+  struct Seen {
+    UINT event;
+    POINT cursor;
+    POINT carried;
+  };
+  std::vector<Seen> seen;
+  user_test::set_handler([&](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == callback) {
+      POINT p{-1, -1};
+      EXPECT_TRUE(GetCursorPos(&p));
+      seen.push_back({LOWORD(lparam), p, POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)}});
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  });
+  set_cursor_pos(stale);
+  tray_right_click(owner, 3, anchor);
+  pump();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.event);
+    EXPECT_EQ(s.cursor.x, anchor.x);
+    EXPECT_EQ(s.cursor.y, anchor.y);
+    EXPECT_EQ(s.carried.x, anchor.x);
+    EXPECT_EQ(s.carried.y, anchor.y);
+  }
+  POINT after{};
+  ASSERT_TRUE(GetCursorPos(&after));
+  EXPECT_EQ(after.x, stale.x);
+  EXPECT_EQ(after.y, stale.y);
+  user_test::set_handler(nullptr);
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, PointerAtTheIcon,
+                         ::testing::Values(AnchorCase{"bottom_right_tray", {1900, 1070}},
+                                           AnchorCase{"top_left_corner", {0, 0}},
+                                           AnchorCase{"top_right_panel", {1919, 12}},
+                                           AnchorCase{"left_of_the_screen", {-5, 1070}},
+                                           AnchorCase{"middle", {960, 540}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotifyIconTest, APointerMoveDuringTheCallbackEndsThePointerAtTheIcon) {
+  NOTIFYICONDATAW data = record(3);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  ASSERT_TRUE(set_version(data, NOTIFYICON_VERSION_4));
+  ShowWindow(owner, SW_SHOW);
+  pump();
+  std::vector<POINT> cursors;
+  user_test::set_handler([&](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == callback && LOWORD(lparam) == WM_CONTEXTMENU) {
+      POINT p{};
+      GetCursorPos(&p);
+      cursors.push_back(p);
+      move_to({200, 220});
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      GetCursorPos(&p);
+      cursors.push_back(p);
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  });
+  tray_right_click(owner, 3, {1900, 1070});
+  pump();
+  ASSERT_EQ(cursors.size(), 2u);
+  EXPECT_EQ(cursors[0].x, 1900);
+  EXPECT_EQ(cursors[0].y, 1070);
+  EXPECT_EQ(cursors[1].x, 200);
+  EXPECT_EQ(cursors[1].y, 220);
+  user_test::set_handler(nullptr);
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
 TEST_F(NotifyIconTest, WithoutAMessageFlagNothingIsPosted) {
   NOTIFYICONDATAW data = record(1, NIF_ICON | NIF_TIP);
   ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));

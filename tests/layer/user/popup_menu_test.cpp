@@ -96,42 +96,69 @@ TEST_F(PopupMenuTest, TheMenuShowsItsItemsWithItsBottomLeftAtThePoint) {
   EXPECT_TRUE(commands_after().empty());
 }
 
+// Where the menu's top-left corner lands for a menu of the given size.
+using Corner = std::function<POINT(int width, int height)>;
+
 struct PlaceCase {
   const char* name;
   UINT flags;
   POINT at;
-  // Which corner or edge of the frame lands on the point: -1 left/top, 0 centre, 1 right/bottom.
-  int horizontal;
-  int vertical;
+  Corner expected;
 };
 
 class MenuPlacement : public PopupMenuTest, public ::testing::WithParamInterface<PlaceCase> {};
 
-TEST_P(MenuPlacement, AlignsThePointAndStaysOnScreen) {
+// The menu lands as its flags align it on the point; one that would leave the 1920 by
+// 1080 screen goes to the other side of the point, and what still would not fit is pushed
+// back onto the screen.
+TEST_P(MenuPlacement, AlignsThePointFlipsAtAnEdgeAndStaysOnScreen) {
   const PlaceCase& c = GetParam();
   track(c.flags, c.at, [](const PopupMenuInfo&) { key_press(TestKey::escape); });
   RECT f = seen.frame;
+  int width = f.right - f.left, height = f.bottom - f.top;
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  POINT want = c.expected(width, height);
+  EXPECT_EQ(f.left, want.x);
+  EXPECT_EQ(f.top, want.y);
   EXPECT_GE(f.left, 0);
   EXPECT_GE(f.top, 0);
   EXPECT_LE(f.right, 1920);
   EXPECT_LE(f.bottom, 1080);
-  int width = f.right - f.left, height = f.bottom - f.top;
-  int x = c.horizontal < 0 ? f.left : c.horizontal > 0 ? f.right : f.left + width / 2;
-  int y = c.vertical < 0 ? f.top : c.vertical > 0 ? f.bottom : f.top + height / 2;
-  EXPECT_EQ(x, std::clamp<int>(c.at.x, c.horizontal < 0 ? 0 : c.horizontal > 0 ? width : width / 2,
-                               c.horizontal < 0 ? 1920 - width : c.horizontal > 0 ? 1920 : 1920 - width + width / 2));
-  EXPECT_EQ(y, std::clamp<int>(c.at.y, c.vertical < 0 ? 0 : c.vertical > 0 ? height : height / 2,
-                               c.vertical < 0 ? 1080 - height : c.vertical > 0 ? 1080 : 1080 - height + height / 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MenuPlacement,
-    ::testing::Values(PlaceCase{"left_top", TPM_LEFTALIGN | TPM_TOPALIGN, {300, 200}, -1, -1},
-                      PlaceCase{"right_bottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {800, 700}, 1, 1},
-                      PlaceCase{"centre_vcentre", TPM_CENTERALIGN | TPM_VCENTERALIGN, {800, 500}, 0, 0},
-                      PlaceCase{"tray_corner_clamped", tray_flags, {1915, 1075}, -1, 1},
-                      PlaceCase{"top_edge_clamped", tray_flags, {10, 5}, -1, 1}),
+    ::testing::Values(
+        PlaceCase{"left_top", TPM_LEFTALIGN | TPM_TOPALIGN, {300, 200}, [](int, int) { return POINT{300, 200}; }},
+        PlaceCase{"right_bottom", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {800, 700},
+                  [](int w, int h) { return POINT{800 - w, 700 - h}; }},
+        PlaceCase{"centre_vcentre", TPM_CENTERALIGN | TPM_VCENTERALIGN, {800, 500},
+                  [](int w, int h) { return POINT{800 - w / 2, 500 - h / 2}; }},
+        PlaceCase{"tray_middle", tray_flags, {900, 600}, [](int, int h) { return POINT{900, 600 - h}; }},
+        // A tray in the bottom-right corner: the menu opens to the left of the point.
+        PlaceCase{"tray_bottom_right", tray_flags, {1915, 1075}, [](int w, int h) { return POINT{1915 - w, 1075 - h}; }},
+        // A panel along the top: the menu opens below the point.
+        PlaceCase{"tray_top_left", tray_flags, {10, 5}, [](int, int) { return POINT{10, 5}; }},
+        PlaceCase{"tray_top_right", tray_flags, {1915, 5}, [](int w, int) { return POINT{1915 - w, 5}; }},
+        PlaceCase{"tray_right_edge_exactly", tray_flags, {1919, 1079},
+                  [](int w, int h) { return POINT{1919 - w, 1079 - h}; }},
+        PlaceCase{"right_aligned_at_the_left_edge", TPM_RIGHTALIGN | TPM_TOPALIGN, {4, 300},
+                  [](int, int) { return POINT{4, 300}; }},
+        PlaceCase{"centred_at_the_right_edge", TPM_CENTERALIGN | TPM_VCENTERALIGN, {1918, 1078},
+                  [](int w, int h) { return POINT{1920 - w, 1080 - h}; }},
+        // A point off the screen (a stale or foreign position): the menu is pushed back on.
+        PlaceCase{"point_past_the_right", tray_flags, {2500, 600}, [](int w, int h) { return POINT{1920 - w, 600 - h}; }},
+        PlaceCase{"point_above_the_top", tray_flags, {600, -40}, [](int, int) { return POINT{600, 0}; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A menu taller than the screen keeps its top on the screen.
+TEST_F(PopupMenuTest, AMenuTallerThanTheScreenStartsAtItsTop) {
+  for (int i = 0; i < 60; ++i) AppendMenuW(menu, MF_STRING, 2000 + i, u"More");
+  track(tray_flags, {900, 600}, [](const PopupMenuInfo&) { key_press(TestKey::escape); });
+  EXPECT_EQ(seen.frame.top, 0);
+  EXPECT_GT(seen.frame.bottom, 1080);
+}
 
 struct CancelCase {
   const char* name;

@@ -163,7 +163,16 @@ void XembedIcon::on_button(const xcb_button_press_event_t* e, bool pressed) {
   }
   const ScreenPoint root{e->root_x, e->root_y};
   const std::optional<TrayInput> input = pressed ? clicks_.press(*button, root, e->time) : clicks_.release(*button);
-  if (input) context_.signals.tray_input(id_, *input, root, e->time);
+  if (input) context_.signals.tray_input(id_, *input, anchor_of(e->event_x, e->event_y, root), e->time);
+}
+
+ScreenPoint XembedIcon::anchor_of(int16_t event_x, int16_t event_y, ScreenPoint root) {
+  if (event_x >= 0 && event_y >= 0 && event_x < width_ && event_y < height_) return root;
+  xcb_connection_t* c = context_.connection;
+  XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, window_.id(), context_.screen->root, 0, 0), nullptr));
+  if (!at) return root;
+  return ScreenPoint{at->dst_x + width_ / 2, at->dst_y + height_ / 2};
 }
 
 void XembedIcon::on_key(const xcb_key_press_event_t* e) {
@@ -175,7 +184,8 @@ void XembedIcon::on_key(const xcb_key_press_event_t* e) {
   const int count = xcb_get_keyboard_mapping_keysyms_length(map.get());
   if (std::find(syms, syms + count, keysym_menu) == syms + count) return;
   cancel_tooltip();
-  context_.signals.tray_input(id_, TrayInput::context_menu, ScreenPoint{e->root_x, e->root_y}, e->time);
+  context_.signals.tray_input(id_, TrayInput::context_menu, anchor_of(-1, -1, ScreenPoint{e->root_x, e->root_y}),
+                              e->time);
 }
 
 void XembedIcon::arm_tooltip(ScreenPoint pointer) {

@@ -62,6 +62,10 @@ class XembedIcon {
   void draw();
   void on_button(const xcb_button_press_event_t* e, bool pressed);
   void on_key(const xcb_key_press_event_t* e);
+  // Where an event on the icon happened on the screen: the point itself when it lies on
+  // the icon (a real click), else the icon's centre (a key, or an event sent by another
+  // client with the pointer elsewhere). The program opens its menu there.
+  ScreenPoint anchor_of(int16_t event_x, int16_t event_y, ScreenPoint root);
   void arm_tooltip(ScreenPoint pointer);
   void cancel_tooltip();
   void show_tooltip();

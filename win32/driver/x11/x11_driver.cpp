@@ -180,6 +180,8 @@ X11Driver::Surface* X11Driver::grabbing_popup() {
 
 ScreenRect X11Driver::primary_screen() const { return screen_info_.primary_monitor(); }
 
+ScreenRect X11Driver::monitor_at(ScreenPoint point) const { return screen_info_.monitor_at(point); }
+
 int X11Driver::dpi() const { return screen_info_.dpi(); }
 
 ScreenPoint X11Driver::cursor_position() {

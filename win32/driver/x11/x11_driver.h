@@ -39,6 +39,7 @@ class X11Driver final : public Driver {
   void set_input_sink(InputSink* sink) override { sink_ = sink; }
 
   ScreenRect primary_screen() const override;
+  ScreenRect monitor_at(ScreenPoint point) const override;
   int dpi() const override;
   uint32_t double_click_time_ms() const override { return double_click_ms_; }
   ScreenPoint cursor_position() override;

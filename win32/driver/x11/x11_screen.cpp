@@ -151,6 +151,21 @@ ScreenRect X11ScreenInfo::primary_monitor() const {
   return monitor_;
 }
 
+ScreenRect X11ScreenInfo::monitor_at(ScreenPoint point) const {
+  if (randr_ && !monitors_refused_) {
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, screen_->root, 1), nullptr));
+    if (reply)
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* m = it.data;
+        if (point.x >= m->x && point.y >= m->y && point.x < m->x + int32_t(m->width) &&
+            point.y < m->y + int32_t(m->height))
+          return ScreenRect{m->x, m->y, m->x + int32_t(m->width), m->y + int32_t(m->height)};
+      }
+  }
+  return primary_monitor();
+}
+
 bool X11ScreenInfo::handle_event(const xcb_generic_event_t* event) {
   const uint8_t type = event->response_type & 0x7f;
   if (type == XCB_PROPERTY_NOTIFY) {

@@ -36,6 +36,9 @@ class X11ScreenInfo {
 
   // The primary monitor, else the first, else the whole screen.
   ScreenRect primary_monitor() const;
+  // The monitor that holds the point, else the primary one. Asked afresh each time: only an
+  // opening menu asks.
+  ScreenRect monitor_at(ScreenPoint point) const;
   // Xft.dpi, else the screen's height in pixels over its height in millimetres, else 96.
   int dpi() const { return dpi_; }
 
