@@ -387,6 +387,26 @@ TEST_F(X11DriverTest, TheWindowManagerRestoringAnIconIsReported) {
   EXPECT_EQ(sink.count(Recorded::minimized, id), 1);
 }
 
+// The layer's ShowWindow(SW_RESTORE) of a window the window manager holds iconic: mapping
+// it again is how a client asks for it back, and the activation follows once it is mapped.
+TEST_F(X11DriverTest, ShowingAWindowTheWindowManagerIconifiedBringsItBackActive) {
+  SurfaceId id = driver->create_surface(top_level(100, 100, 200, 100, u"Back"));
+  show_and_wait(id);
+  xcb_window_t w = driver->window_of(id);
+  observer.send_to_root(w, "WM_CHANGE_STATE", {3, 0, 0, 0, 0});
+  ASSERT_TRUE(pump_until(*driver, [&] { return sink.count(Recorded::minimized, id) == 1; }));
+  ASSERT_EQ(observer.wm_state(w), 3u);
+  driver->show(id, ShowState::normal, true);
+  const xcb_atom_t hidden = observer.atom("_NET_WM_STATE_HIDDEN");
+  ASSERT_TRUE(pump_until(*driver, [&] {
+    std::vector<uint32_t> states = observer.cardinals(w, "_NET_WM_STATE");
+    std::vector<uint32_t> active = observer.cardinals(observer.root(), "_NET_ACTIVE_WINDOW");
+    return observer.wm_state(w) == 1u && std::find(states.begin(), states.end(), hidden) == states.end() &&
+           !active.empty() && active[0] == w;
+  }));
+  EXPECT_EQ(sink.count(Recorded::restored, id), 0) << "a show the layer asked for is not reported back";
+}
+
 TEST_F(X11DriverTest, ShowingMinimisedStartsAsAnIconWithoutReportingIt) {
   SurfaceId id = driver->create_surface(top_level(100, 100, 200, 100, u"Iconic"));
   driver->show(id, ShowState::minimized, false);
