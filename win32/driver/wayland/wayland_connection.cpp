@@ -151,6 +151,11 @@ std::string WaylandConnection::failure() const {
   return std::string("the connection broke (") + std::strerror(error) + ")";
 }
 
+void WaylandConnection::forget_decorations() {
+  if (globals_.decorations) zxdg_decoration_manager_v1_destroy(globals_.decorations);
+  globals_.decorations = nullptr;
+}
+
 const WaylandOutput* WaylandConnection::first_output() const {
   return globals_.outputs.empty() ? nullptr : globals_.outputs.front().get();
 }

@@ -50,6 +50,9 @@ class WaylandConnection {
   // Why the connection failed, once wl_display_get_error says it has; empty while it works.
   std::string failure() const;
 
+  // Leaves xdg-decoration unused, as if the compositor did not offer it.
+  void forget_decorations();
+
   // The output the process takes its scale from: the first one the compositor announced.
   const WaylandOutput* first_output() const;
 

@@ -38,9 +38,10 @@ WaylandDriver::Surface::Surface(SurfaceId id_, const SurfaceParams& params_, Way
                                                   static_cast<WaylandToplevelListener&>(driver))),
       buffers(driver.connection_->display(), driver.connection_->globals().shm, driver.release_queue_) {}
 
-std::unique_ptr<Driver> WaylandDriver::open() {
+std::unique_ptr<Driver> WaylandDriver::open(Frames frames) {
   std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
   if (!connection) return nullptr;
+  if (frames == Frames::own) connection->forget_decorations();
   std::unique_ptr<WaylandDriver> driver(new WaylandDriver(std::move(connection)));
   if (!driver->initialise()) return nullptr;
   return driver;

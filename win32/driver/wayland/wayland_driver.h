@@ -41,9 +41,13 @@ class WaylandTray;
 
 class WaylandDriver final : public Driver, private WaylandSeatListener, private WaylandToplevelListener {
  public:
+  // Who draws the windows' frames: the compositor where it offers to (xdg-decoration), or
+  // always the driver, as on a compositor that does not offer it.
+  enum class Frames : uint8_t { compositor_first, own };
+
   // Null, with one line on stderr saying what is wrong and what to do, when no compositor
   // can be reached or it lacks what the driver needs.
-  static std::unique_ptr<Driver> open();
+  static std::unique_ptr<Driver> open(Frames frames = Frames::compositor_first);
   ~WaylandDriver() override;
   WaylandDriver(const WaylandDriver&) = delete;
   WaylandDriver& operator=(const WaylandDriver&) = delete;

@@ -21,8 +21,11 @@ void WaylandDriver::pointer_leave(wl_surface* surface) {
 void WaylandDriver::pointer_motion(double x, double y, uint32_t time_ms) {
   Surface* s = find(pointer_surface_);
   if (!s) return;
-  // Surface coordinates are logical; the layer's are the frame's pixels.
-  pointer_local_ = {int32_t(std::floor(x * scale_)), int32_t(std::floor(y * scale_))};
+  // Surface coordinates are logical; the layer's are the frame's pixels. The compositor's
+  // arithmetic (and wl_fixed's 1/256) can leave a point on a pixel's edge just short of
+  // it, which is still that pixel.
+  double slack = scale_ / 256.0;
+  pointer_local_ = {int32_t(std::floor(x * scale_ + slack)), int32_t(std::floor(y * scale_ + slack))};
   ScreenPoint client_origin{s->last_client.left, s->last_client.top};
   ScreenPoint local{pointer_local_.x - client_origin.x, pointer_local_.y - client_origin.y};
   pointer_screen_ = {s->params.client.left + local.x, s->params.client.top + local.y};
