@@ -36,7 +36,7 @@ void repaint(benchmark::State& state) {
 
 BENCHMARK(repaint)->ArgName("dpi")->Arg(96)->Arg(144)->Arg(192)->Unit(benchmark::kMicrosecond);
 
-const bool registered_cached = bench::register_ratio({"repaint", "reference_cached", "1.0"});
+const bool registered_cached = bench::register_ratio({"repaint", "reference_cached", "0.8"});
 const bool registered_per_frame = bench::register_ratio({"repaint", "reference_per_frame", ""});
 
 }  // namespace
