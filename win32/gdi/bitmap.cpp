@@ -10,8 +10,9 @@
 namespace win32::gdi {
 namespace {
 
-// Images of recently deleted bitmaps, kept for the next bitmap of the same size: a repaint
-// makes and deletes a window-sized bitmap every time, and fresh pages of that size cost
+// Images of recently deleted bitmaps and destroyed windows, kept for the next bitmap or
+// window of the same size: a repaint makes and deletes a window-sized bitmap every time, a
+// window closed and opened again wants the same image, and fresh pages of that size cost
 // more to map than the whole frame costs to draw.
 constexpr size_t pooled_images = 2;
 
@@ -21,7 +22,9 @@ std::vector<cairo_surface_t*>& pool() {
   return *images;
 }
 
-cairo_surface_t* pooled_image(int width, int height) {
+}  // namespace
+
+cairo_surface_t* take_pooled_image(int width, int height) {
   std::vector<cairo_surface_t*>& images = pool();
   for (size_t i = 0; i < images.size(); ++i)
     if (cairo_image_surface_get_width(images[i]) == width && cairo_image_surface_get_height(images[i]) == height) {
@@ -32,7 +35,20 @@ cairo_surface_t* pooled_image(int width, int height) {
   return nullptr;
 }
 
-}  // namespace
+void pool_image(cairo_surface_t* image) {
+  if (!image) return;
+  std::vector<cairo_surface_t*>& images = pool();
+  // Only an image nobody else references may be handed to another owner.
+  if (cairo_surface_get_reference_count(image) != 1) {
+    cairo_surface_destroy(image);
+    return;
+  }
+  if (images.size() >= pooled_images) {
+    cairo_surface_destroy(images.front());
+    images.erase(images.begin());
+  }
+  images.push_back(image);
+}
 
 bool release_pooled_images() {
   std::vector<cairo_surface_t*>& images = pool();
@@ -47,22 +63,11 @@ Bitmap::~Bitmap() {
     tables().lent_images.erase(lent);
     cairo_surface_destroy(lent);
   }
-  if (!surface) return;
-  std::vector<cairo_surface_t*>& images = pool();
-  // Only an image nobody else references may be handed to another bitmap.
-  if (cairo_surface_get_reference_count(surface) != 1) {
-    cairo_surface_destroy(surface);
-    return;
-  }
-  if (images.size() >= pooled_images) {
-    cairo_surface_destroy(images.front());
-    images.erase(images.begin());
-  }
-  images.push_back(surface);
+  pool_image(surface);
 }
 
 std::unique_ptr<Bitmap> make_bitmap(int width, int height, bool monochrome) {
-  cairo_surface_t* surface = pooled_image(width, height);
+  cairo_surface_t* surface = take_pooled_image(width, height);
   if (!surface) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -3,6 +3,8 @@
 // and then it should hold no more than its windows need.
 #pragma once
 
+#include <cairo.h>
+
 namespace win32::gdi {
 
 // Frees the pooled images of deleted bitmaps and then hands the allocator's free pages back
@@ -10,8 +12,14 @@ namespace win32::gdi {
 // woken by every pointer motion pays nothing for it.
 void release_idle_memory();
 
-// Destroys the images of deleted bitmaps kept for reuse and answers whether there were
-// any; defined beside that pool.
+// Destroys the images of deleted bitmaps and destroyed windows kept for reuse and answers
+// whether there were any; defined beside that pool.
 bool release_pooled_images();
+
+// Keeps an image nothing else references for the next bitmap or window of its size (the
+// pool takes the caller's reference), or destroys it.
+void pool_image(cairo_surface_t* image);
+// A kept image of this size with its old pixels, or null; the caller owns it.
+cairo_surface_t* take_pooled_image(int width, int height);
 
 }  // namespace win32::gdi

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gdi/idle_memory.h"
 #include "shell/notify_icons.h"
 #include "user/layer_driver.h"
 #include "user/message_queue.h"
@@ -44,6 +45,8 @@ void free_window(HWND hwnd) {
   if (state.focus == hwnd) state.focus = nullptr;
   if (state.capture == hwnd) state.capture = nullptr;
   if (w->cls) --w->cls->windows;
+  // The window's image serves the next window or bitmap of its size.
+  gdi::pool_image(w->image.release());
   // The record dies only once it is out of the table, so nothing reaches it half torn down.
   std::unique_ptr<Window> gone = state.windows.take(handle_value(hwnd));
 }

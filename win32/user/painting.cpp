@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "gdi/idle_memory.h"
 #include "gdi/window_dc.h"
 #include "user/layer_driver.h"
 #include "user/window_proc_call.h"
@@ -268,7 +269,9 @@ void fit_backing_image(Window& root) {
       cairo_image_surface_get_height(root.image.get()) == height)
     return;
   unpark(root);
-  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  // Every pixel of the image is painted before anything shows it, so a kept one will do.
+  CairoSurfacePtr image(gdi::take_pooled_image(width, height));
+  if (!image) image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   // Until the window paints, it shows its window colour, never transparent pixels; a new
   // window's image is painted so only when something needs its pixels, which a first
   // paint that fills the whole window through a bitmap never does.

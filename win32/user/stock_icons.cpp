@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "core/handle_table.h"
 
@@ -82,13 +84,7 @@ void draw_application_glyph(cairo_t* cr, int size) {
   cairo_fill(cr);
 }
 
-}  // namespace
-
-bool is_icon(HICON icon) { return icons().get(handle_value(icon)) != nullptr; }
-
-std::optional<IconImage> icon_image(HICON icon, int size) {
-  StockObject* object = icons().get(handle_value(icon));
-  if (!object || size < min_icon_image_size || size > max_icon_image_size) return std::nullopt;
+IconImage drawn_image(StockImage, int size) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
   draw_application_glyph(cr, size);
@@ -116,6 +112,20 @@ std::optional<IconImage> icon_image(HICON icon, int size) {
   }
   cairo_surface_destroy(surface);
   return image;
+}
+
+}  // namespace
+
+bool is_icon(HICON icon) { return icons().get(handle_value(icon)) != nullptr; }
+
+std::optional<IconImage> icon_image(HICON icon, int size) {
+  StockObject* object = icons().get(handle_value(icon));
+  if (!object || size < min_icon_image_size || size > max_icon_image_size) return std::nullopt;
+  // Every window and notification icon shows one of these few pictures, always the same.
+  static auto* drawn = new std::map<std::pair<StockImage, int>, IconImage>();
+  auto [it, fresh] = drawn->try_emplace({object->image, size});
+  if (fresh) it->second = drawn_image(object->image, size);
+  return it->second;
 }
 
 }  // namespace win32
