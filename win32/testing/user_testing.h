@@ -79,6 +79,8 @@ void tray_context_menu_key(HWND hwnd, UINT id, POINT anchor = {0, 0});
 void tray_key_select(HWND hwnd, UINT id, POINT anchor = {0, 0});
 // Makes the driver report that no tray host can ever show icons.
 void set_tray_unavailable();
+// Monitors beside the primary screen, in screen coordinates.
+void set_other_monitors(const std::vector<RECT>& monitors);
 // Makes the driver refuse to create surfaces, so window creation fails.
 void set_refuse_surfaces(bool refuse);
 

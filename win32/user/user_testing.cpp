@@ -320,6 +320,12 @@ void set_tray_unavailable() {
   if (HeadlessDriver* d = headless()) d->set_tray_available(false);
 }
 
+void set_other_monitors(const std::vector<RECT>& monitors) {
+  std::vector<ScreenRect> rects;
+  for (const RECT& r : monitors) rects.push_back(ScreenRect{r.left, r.top, r.right, r.bottom});
+  if (HeadlessDriver* d = headless()) d->set_other_monitors(std::move(rects));
+}
+
 void set_refuse_surfaces(bool refuse) {
   if (HeadlessDriver* d = headless()) d->set_refuse_surfaces(refuse);
 }

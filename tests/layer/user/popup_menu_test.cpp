@@ -152,6 +152,37 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"point_above_the_top", tray_flags, {600, -40}, [](int, int) { return POINT{600, 0}; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With a second monitor to the right of the 1920 by 1080 primary one, a menu stays on the
+// monitor that holds the point; a point on neither counts on the primary monitor.
+struct MonitorCase {
+  const char* name;
+  POINT at;
+  Corner expected;
+};
+
+class MenuOnItsMonitor : public PopupMenuTest, public ::testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(MenuOnItsMonitor, StaysOnTheMonitorThatHoldsThePoint) {
+  set_other_monitors({RECT{1920, 0, 3200, 1024}});
+  const MonitorCase& c = GetParam();
+  track(tray_flags, c.at, [](const PopupMenuInfo&) { key_press(TestKey::escape); });
+  RECT f = seen.frame;
+  POINT want = c.expected(f.right - f.left, f.bottom - f.top);
+  EXPECT_EQ(f.left, want.x);
+  EXPECT_EQ(f.top, want.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, MenuOnItsMonitor,
+    ::testing::Values(
+        // Near the primary monitor's right edge the menu opens leftwards, not onto the other.
+        MonitorCase{"primary_right_edge", {1910, 700}, [](int w, int h) { return POINT{1910 - w, 700 - h}; }},
+        MonitorCase{"second_left_edge", {1925, 700}, [](int, int h) { return POINT{1925, 700 - h}; }},
+        MonitorCase{"second_bottom_right", {3190, 1020}, [](int w, int h) { return POINT{3190 - w, 1020 - h}; }},
+        // Below the shorter second monitor: on neither, so kept on the primary one.
+        MonitorCase{"below_the_second", {2500, 1070}, [](int w, int h) { return POINT{1920 - w, 1070 - h}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A menu taller than the screen keeps its top on the screen.
 TEST_F(PopupMenuTest, AMenuTallerThanTheScreenStartsAtItsTop) {
   for (int i = 0; i < 60; ++i) AppendMenuW(menu, MF_STRING, 2000 + i, u"More");

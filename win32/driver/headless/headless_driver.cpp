@@ -237,6 +237,12 @@ void HeadlessDriver::poll_events() {
   }
 }
 
+ScreenRect HeadlessDriver::monitor_at(ScreenPoint p) const {
+  for (const ScreenRect& m : other_monitors_)
+    if (p.x >= m.left && p.y >= m.top && p.x < m.right && p.y < m.bottom) return m;
+  return primary_screen();
+}
+
 bool HeadlessDriver::tray_add(TrayIconId icon, const IconImage& image, const std::u16string& tooltip) {
   if (!tray_available_) return false;
   tray_[icon] = TrayIcon{image, tooltip};

@@ -51,6 +51,7 @@ class HeadlessDriver final : public Driver {
   const char* name() const override { return "headless"; }
   void set_input_sink(InputSink* sink) override { sink_ = sink; }
   ScreenRect primary_screen() const override { return {0, 0, width_, height_}; }
+  ScreenRect monitor_at(ScreenPoint point) const override;
   int dpi() const override { return dpi_; }
   uint32_t double_click_time_ms() const override { return 500; }
   ScreenPoint cursor_position() override { return cursor_; }
@@ -90,6 +91,8 @@ class HeadlessDriver final : public Driver {
   // The active top-level surface, or 0.
   SurfaceId active_surface() const;
   void set_tray_available(bool available) { tray_available_ = available; }
+  // Further monitors beside the primary screen, for placement on the monitor of a point.
+  void set_other_monitors(std::vector<ScreenRect> monitors) { other_monitors_ = std::move(monitors); }
   void set_tray_draws_menus(bool draws) { tray_draws_menus_ = draws; }
   // The menus the host shows now, by icon, and how many times the layer ended a menu or
   // answered a request without one.
@@ -136,6 +139,7 @@ class HeadlessDriver final : public Driver {
   bool lose_requested_ = false;
   bool refuse_surfaces_ = false;
   bool tray_available_ = true;
+  std::vector<ScreenRect> other_monitors_;
   bool says_why_it_ends_ = false;
   uint32_t clock_ms_ = 1000;
 };
