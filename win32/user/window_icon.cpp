@@ -1,5 +1,6 @@
 #include "user/window_icon.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "user/layer_driver.h"
