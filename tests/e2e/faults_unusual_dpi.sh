@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # An X server at a DPI far from the usual ones (72 or 240): the window's client area is
 # 500 by 650 logical pixels scaled by DPI / 96 and truncated, the demo screen is drawn,
-# and the program still ends through its tray menu.
-# Usage: faults_unusual_dpi.sh VISTREL DPI
+# and the program still ends through its tray menu. With `xft`, the server itself stays at
+# 96 DPI and the desktop's setting says DPI instead, as Xft.dpi in the X resources (what
+# xrdb and the desktops' settings daemons write): the setting is what the window follows.
+# Usage: faults_unusual_dpi.sh VISTREL DPI [xft]
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/tray_lib.sh"
 source "$(dirname "$0")/faults_lib.sh"
 binary=$1
 dpi=$2
-e2e_begin "faults-dpi-$dpi"
-e2e_start_display "$dpi" 2560x2048
+source_of_dpi=${3:-server}
+e2e_begin "faults-dpi-$dpi-$source_of_dpi"
+if [ "$source_of_dpi" == xft ]; then
+  e2e_start_display 96 2560x2048
+  xrdb -merge <<<"Xft.dpi: $dpi" || { fail "xrdb sets Xft.dpi"; e2e_finish; }
+else
+  e2e_start_display "$dpi" 2560x2048
+fi
 e2e_start_wm
 
 e2e_start_app "$binary"
