@@ -122,9 +122,12 @@ wl_wait_window() {
 
 wl_wait_no_window() { wait_none wl_window "$1"; }
 
-# wl_shot NAME [X Y W H]: a screenshot (of that logical rectangle), in device pixels.
+# wl_shot NAME [X Y W H]: a screenshot (of that logical rectangle), in device pixels at the
+# scale WL_SHOT_SCALE (grim's own choice is the outputs' rounded-up scale).
 wl_shot() {
-  if [ $# -gt 1 ]; then grim -g "$2,$3 ${4}x$5" "$E2E_TMP/$1.png"; else grim "$E2E_TMP/$1.png"; fi
+  local at=()
+  [ -n "${WL_SHOT_SCALE:-}" ] && at=(-s "$WL_SHOT_SCALE")
+  if [ $# -gt 1 ]; then grim "${at[@]}" -g "$2,$3 ${4}x$5" "$E2E_TMP/$1.png"; else grim "${at[@]}" "$E2E_TMP/$1.png"; fi
   echo "$E2E_TMP/$1.png"
 }
 
@@ -182,26 +185,25 @@ CSS
 # tray), or nothing while it shows nothing.
 wl_tray_icon() {
   local bar box
-  bar=$(wl_shot bar 0 $((LAYOUT_H - BAR_H)) "$LAYOUT_W" "$BAR_H")
+  # Shot in logical pixels, which are the units of the answer.
+  bar=$(WL_SHOT_SCALE=1 wl_shot bar 0 $((LAYOUT_H - BAR_H)) "$LAYOUT_W" "$BAR_H")
   box=$(/usr/bin/convert "$bar" -fuzz 20% -trim -format '%w %h %X %Y' info: 2>/dev/null)
   read -r w h x y <<<"$box"
   # A bar with nothing on it trims to a single pixel.
   [ -n "$w" ] && [ "$w" -gt 4 ] || return 0
-  local s=$(($(identify -format %w "$bar") / LAYOUT_W))
-  echo "$(((${x#+} + w / 2) / s)) $((LAYOUT_H - BAR_H + (${y#+} + h / 2) / s))"
+  echo "$((${x#+} + w / 2)) $((LAYOUT_H - BAR_H + ${y#+} + h / 2))"
 }
 
 # wl_menu_box ICON_X ICON_Y: the logical "LEFT TOP WIDTH HEIGHT" of the white menu the bar
 # has opened beside the icon there, as far as it reaches left of the icon (whose own white
 # would count too), or nothing while there is none.
 wl_menu_box() {
-  local x0=$(($1 > 400 ? $1 - 400 : 0)) y0=$(($2 > 400 ? $2 - 400 : 0)) w0 img s box
+  local x0=$(($1 > 400 ? $1 - 400 : 0)) y0=$(($2 > 400 ? $2 - 400 : 0)) w0 img box
   w0=$(($1 - 14 - x0))
-  img=$(wl_shot menu "$x0" "$y0" "$w0" $((LAYOUT_H - y0)))
-  s=$(($(identify -format %w "$img") / w0))
+  img=$(WL_SHOT_SCALE=1 wl_shot menu "$x0" "$y0" "$w0" $((LAYOUT_H - y0)))
   box=$(/usr/bin/convert "$img" -background black -flatten -fill black +opaque white -trim \
     -format '%w %h %X %Y' info: 2>/dev/null)
   read -r w h x y <<<"$box"
   [ -n "$w" ] && [ "$w" -gt 20 ] && [ "$h" -gt 20 ] || return 0
-  echo "$((x0 + ${x#+} / s)) $((y0 + ${y#+} / s)) $((w / s)) $((h / s))"
+  echo "$((x0 + ${x#+})) $((y0 + ${y#+})) $w $h"
 }

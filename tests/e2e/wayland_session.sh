@@ -3,7 +3,7 @@
 # output scale: its toplevel's title, app_id and size, its pixels against the headless
 # screen's at 96 x scale DPI, clicks through a virtual pointer, the settings window as a
 # child of the main one, the close request hiding the window, and the program ending.
-# Usage: wayland_session.sh VISTREL RENDER_SCREEN VIRTUAL_POINTER SCALE
+# Usage: wayland_session.sh VISTREL RENDER_SCREEN VIRTUAL_POINTER SCALE (1, 1.5, 2, ...)
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/wayland_lib.sh"
@@ -11,16 +11,21 @@ binary=$1
 render=$2
 pointer=$3
 scale=$4
-dpi=$((96 * scale))
+# px LOGICAL: device pixels of a logical length, the program's own pixels at this scale;
+# lg DEVICE: the logical length of device pixels.
+px() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n * s }'; }
+lg() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%d", n / s }'; }
+# up LOGICAL: the same as px, rounded up.
+up() { awk -v n="$1" -v s="$scale" 'BEGIN { v = n * s; c = int(v); if (c < v) c++; printf "%d", c }'; }
+dpi=$(px 96)
 wl_begin "wayland-$scale"
-# The output is tall enough for the window and its title at either scale.
-wl_start_sway "$scale" "$((1400 * scale))x$((900 * scale))"
+# The output is tall enough for the window and its title at any scale.
+wl_start_sway "$scale" "$(px 1400)x$(px 900)"
+WL_SHOT_SCALE=$scale
 wl_start_bus
 wl_start_waybar
 wl_start_pointer "$pointer"
 
-# px LOGICAL: device pixels of a logical length; the program's own pixels at this scale.
-px() { echo $(($1 * scale)); }
 
 # The headless screen's frames at the same DPI, before and after a click on the Window card.
 "$render" --dpi "$dpi" --out "$E2E_TMP/headless.png" >/dev/null 2>"$E2E_TMP/render.err" &&
@@ -45,21 +50,40 @@ check_eq "logical size" "500x650" "${WIN_W}x$WIN_H"
 check_eq "floating, as a fixed-size window is" floating_con "$(jq -r .type <<<"$WIN")"
 check_eq "the compositor draws the frame" normal "$(jq -r .border <<<"$WIN")"
 
+# client_shot NAME: the main window's client area in device pixels, cut from a shot of the
+# whole output at DEV_X, DEV_Y. At a fractional scale a window's logical place can fall
+# between device pixels, and the compositor puts it on one of them: the first frame tells
+# which.
+client_shot() {
+  /usr/bin/convert "$(wl_shot "$1-output")" -crop "$(px 500)x$(px 650)+$DEV_X+$DEV_Y" +repage "$E2E_TMP/$1.png"
+  echo "$E2E_TMP/$1.png"
+}
+DEV_X=$(px "$WIN_X") DEV_Y=$(px "$WIN_Y")
 # The first frame is there once the page colour is; then it must equal the headless one.
 for _ in $(seq 100); do
-  img=$(wl_shot main "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")
+  img=$(client_shot main)
   [ "$(pixel "$img" "$(px 5)" "$(px 5)")" == f6f7fa ] && break
   sleep 0.05
 done
-check_eq "the screenshot's size in device pixels" "$(px 500)x$(px 650)" "$(identify -format %wx%h "$img")"
-check_near "pixels equal to the headless screen's at $dpi DPI" 0 "$(wl_differing "$img" "$E2E_TMP/headless.png")" 50
+best=""
+for x in $(printf '%s\n' "$(px "$WIN_X")" "$(up "$WIN_X")" | sort -u); do
+  for y in $(printf '%s\n' "$(px "$WIN_Y")" "$(up "$WIN_Y")" | sort -u); do
+    DEV_X=$x DEV_Y=$y
+    differing=$(wl_differing "$(client_shot main)" "$E2E_TMP/headless.png")
+    [ -z "$best" ] || [ "$differing" -lt "${best%% *}" ] && best="$differing $x $y"
+  done
+done
+read -r differing DEV_X DEV_Y <<<"$best"
+img=$(client_shot main)
+check_eq "the window's size in device pixels" "$(px 500)x$(px 650)" "$(identify -format %wx%h "$img")"
+check_near "pixels equal to the headless screen's at $dpi DPI" 0 "$differing" 50
 
 # A click on the Window card moves the highlight, and the frame is again the headless one.
 # The pointer then leaves the window, since the compositor draws it into the screenshot.
 wl_pointer click $((WIN_X + 250)) $((WIN_Y + 138))
 wl_pointer move 0 0
 for _ in $(seq 100); do
-  img=$(wl_shot clicked "$WIN_X" "$WIN_Y" "$WIN_W" "$WIN_H")
+  img=$(client_shot clicked)
   [ "$(pixel "$img" "$(px 190)" "$(px 158)")" == eee9ff ] && break
   sleep 0.05
 done
@@ -82,7 +106,7 @@ if wl_wait_window Brivane.ScreenshotTool.Settings; then
   check_eq "its parent is the main window" "$settings_toplevel.set_parent($main_toplevel)" \
     "$(grep -o "$settings_toplevel\.set_parent(xdg_toplevel@[0-9]*)" "$E2E_TMP/app.log" | tail -1)"
   # Its controls keep their unscaled places: "Done" at 334,236 of its device pixels.
-  wl_pointer click $((WIN_X + 334 / scale)) $((WIN_Y + 236 / scale))
+  wl_pointer click $((WIN_X + $(lg 334))) $((WIN_Y + $(lg 236)))
   wl_wait_no_window Brivane.ScreenshotTool.Settings && ok "Done hides the settings window" ||
     fail "Done hides the settings window"
 else

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace win32 {
@@ -54,13 +54,13 @@ void WaylandConnection::on_global(void* data, wl_registry* registry, uint32_t na
   } else if (is(wl_output_interface)) {
     auto* output = bind<wl_output>(registry, name, &wl_output_interface, version, output_version);
     g.outputs.push_back(std::make_unique<WaylandOutput>(output, name));
+    g.outputs.back()->describe_with(g.output_manager);
   } else if (is(zxdg_decoration_manager_v1_interface) && !g.decorations) {
     g.decorations = bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
   } else if (is(wp_viewporter_interface) && !g.viewporter) {
     g.viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
-  } else if (is(wp_fractional_scale_manager_v1_interface) && !g.fractional_scale) {
-    g.fractional_scale = bind<wp_fractional_scale_manager_v1>(registry, name,
-                                                              &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (is(zxdg_output_manager_v1_interface) && !g.output_manager) {
+    g.output_manager = bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 1);
   } else if (is(xdg_activation_v1_interface) && !g.activation) {
     g.activation = bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   }
@@ -100,7 +100,10 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open() {
   c->registry_ = wl_display_get_registry(display);
   wl_registry_add_listener(c->registry_, &registry_listener, c.get());
   // The first round trip lists the globals, the second the outputs' first description.
-  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
+  bool answered = wl_display_roundtrip(display) >= 0;
+  // Outputs announced before the xdg-output manager are described now.
+  for (auto& output : c->globals_.outputs) output->describe_with(c->globals_.output_manager);
+  if (!answered || wl_display_roundtrip(display) < 0) {
     std::fprintf(stderr, "vistrel: the Wayland compositor \"%s\" did not answer: %s\n", name.c_str(),
                  c->failure().c_str());
     return nullptr;
@@ -126,7 +129,7 @@ WaylandConnection::~WaylandConnection() {
   WaylandGlobals& g = globals_;
   g.outputs.clear();
   if (g.activation) xdg_activation_v1_destroy(g.activation);
-  if (g.fractional_scale) wp_fractional_scale_manager_v1_destroy(g.fractional_scale);
+  if (g.output_manager) zxdg_output_manager_v1_destroy(g.output_manager);
   if (g.viewporter) wp_viewporter_destroy(g.viewporter);
   if (g.decorations) zxdg_decoration_manager_v1_destroy(g.decorations);
   if (g.wm_base) xdg_wm_base_destroy(g.wm_base);

@@ -14,7 +14,7 @@
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
 struct wp_viewporter;
-struct wp_fractional_scale_manager_v1;
+struct zxdg_output_manager_v1;
 struct xdg_activation_v1;
 
 namespace win32 {
@@ -29,7 +29,7 @@ struct WaylandGlobals {
   // Optional: each one absent is a feature the driver does without.
   zxdg_decoration_manager_v1* decorations = nullptr;
   wp_viewporter* viewporter = nullptr;
-  wp_fractional_scale_manager_v1* fractional_scale = nullptr;
+  zxdg_output_manager_v1* output_manager = nullptr;
   xdg_activation_v1* activation = nullptr;
   WaylandOutputs outputs;
 };

@@ -56,12 +56,18 @@ bool WaylandDriver::initialise() {
   }
   WaylandGlobals& g = connection_->globals();
   // The process draws at the scale of the output it starts on, for its whole life: the
-  // DPI a Win32 program reads at start-up is the one it keeps.
-  if (const WaylandOutput* output = connection_->first_output()) scale_ = std::max(1, output->scale);
+  // DPI a Win32 program reads at start-up is the one it keeps. A fractional scale needs the
+  // viewporter to show frames at it; without, the compositor's rounded-up scale serves.
+  if (const WaylandOutput* output = connection_->first_output()) {
+    scale_.per120 = 120 * std::max(1, output->scale);
+    if (g.viewporter && output->fractional_per120() > 0 &&
+        output->fractional_per120() < scale_.per120)
+      scale_.per120 = output->fractional_per120();
+  }
   release_queue_ = wl_display_create_queue(connection_->display());
   if (g.seat_name)
     seat_ = std::make_unique<WaylandSeat>(connection_->registry(), g.seat_name, g.seat_version, g.compositor, g.shm,
-                                          scale_, static_cast<WaylandSeatListener&>(*this));
+                                          scale_.ceiling(), static_cast<WaylandSeatListener&>(*this));
   activation_ = std::make_unique<WaylandActivation>(g.activation, [this](SurfaceId id) -> wl_surface* {
     Surface* s = find(id);
     return s ? s->toplevel->surface() : nullptr;
@@ -111,7 +117,7 @@ ScreenRect WaylandDriver::primary_screen() const {
     // a common monitor's stands in until it has.
     return {0, 0, 1920, 1080};
   }
-  return {0, 0, output->logical_width() * scale_, output->logical_height() * scale_};
+  return {0, 0, scale_.device(output->logical_width()), scale_.device(output->logical_height())};
 }
 
 bool WaylandDriver::draws_frame(const Surface& s) const {

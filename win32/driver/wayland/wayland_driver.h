@@ -2,7 +2,9 @@
 // app_id, the owner as parent, fixed sizes as equal minimum and maximum), frames in shared
 // memory at the scale of the output the program starts on (the process's DPI is 96 times
 // that scale), input from the seat's pointer and keyboard, and notification-area icons as
-// StatusNotifierItems.
+// StatusNotifierItems. A fractional scale is read from xdg-output's logical size (wl_output
+// only tells it rounded up) and frames drawn at it are shown through the viewporter, so
+// that every pixel stays the program's own.
 //
 // What Wayland does not let a client do, and what the driver answers instead:
 // - Place its windows. The compositor chooses where a window goes and never says; the
@@ -19,8 +21,11 @@
 // - Open a surface with no parent above everything. Popup menus and tooltips are refused
 //   (create_surface answers 0): the notification icon's menu and tooltip are drawn by the
 //   host from what the StatusNotifierItem exports.
-// Deliberately not: fractional scales of their own (a compositor scales a frame drawn at
-// the rounded-up integer scale), several seats, drag and drop, clipboards, key repeat.
+// - Follow a window to an output of another scale. The DPI a Win32 program reads at start
+//   is the one it keeps, so frames stay at the first output's scale and the compositor
+//   scales them elsewhere; the per-surface fractional-scale protocol is not used for the
+//   same reason.
+// Deliberately not: several seats, drag and drop, clipboards, key repeat.
 #pragma once
 
 #include <map>
@@ -30,6 +35,7 @@
 #include "driver/driver.h"
 #include "driver/wayland/wayland_connection.h"
 #include "driver/wayland/wayland_decoration.h"
+#include "driver/wayland/wayland_scale.h"
 #include "driver/wayland/wayland_seat.h"
 #include "driver/wayland/wayland_shm.h"
 #include "driver/wayland/wayland_toplevel.h"
@@ -56,7 +62,7 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
   void set_input_sink(InputSink* sink) override { sink_ = sink; }
 
   ScreenRect primary_screen() const override;
-  int dpi() const override { return 96 * scale_; }
+  int dpi() const override { return scale_.dpi(); }
   uint32_t double_click_time_ms() const override { return double_click_ms; }
   ScreenPoint cursor_position() override { return pointer_screen_; }
 
@@ -103,7 +109,7 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
   Surface* find(SurfaceId id);
   Surface* find(wl_surface* surface);
   bool draws_frame(const Surface& s) const;
-  int32_t logical(int32_t pixels) const { return (pixels + scale_ - 1) / scale_; }
+  int32_t logical(int32_t pixels) const { return scale_.logical(pixels); }
   void update_fixed_size(Surface& s);
   void map(Surface& s);
   // Composes a frame from the client pixels given (or, with none, those of the last frame)
@@ -130,7 +136,7 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
 
   std::unique_ptr<WaylandConnection> connection_;
   wl_event_queue* release_queue_ = nullptr;
-  int32_t scale_ = 1;
+  WaylandScale scale_;
   InputSink* sink_ = nullptr;
   bool delivered_ = false;
   bool lost_ = false;

@@ -24,8 +24,8 @@ void WaylandDriver::pointer_motion(double x, double y, uint32_t time_ms) {
   // Surface coordinates are logical; the layer's are the frame's pixels. The compositor's
   // arithmetic (and wl_fixed's 1/256) can leave a point on a pixel's edge just short of
   // it, which is still that pixel.
-  double slack = scale_ / 256.0;
-  pointer_local_ = {int32_t(std::floor(x * scale_ + slack)), int32_t(std::floor(y * scale_ + slack))};
+  double by = scale_.value(), slack = by / 256.0;
+  pointer_local_ = {int32_t(std::floor(x * by + slack)), int32_t(std::floor(y * by + slack))};
   ScreenPoint client_origin{s->last_client.left, s->last_client.top};
   ScreenPoint local{pointer_local_.x - client_origin.x, pointer_local_.y - client_origin.y};
   pointer_screen_ = {s->params.client.left + local.x, s->params.client.top + local.y};

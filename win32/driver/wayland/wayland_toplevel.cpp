@@ -7,7 +7,7 @@
 
 namespace win32 {
 
-WaylandToplevel::WaylandToplevel(WaylandGlobals& globals, SurfaceId id, int32_t scale,
+WaylandToplevel::WaylandToplevel(WaylandGlobals& globals, SurfaceId id, WaylandScale scale,
                                  WaylandToplevelListener& listener)
     : globals_(globals), id_(id), scale_(scale), listener_(listener), server_side_(globals.decorations != nullptr) {}
 
@@ -90,13 +90,14 @@ void WaylandToplevel::present(ShmBuffer* buffer, const ScreenRect& damage) {
 
 void WaylandToplevel::commit(ShmBuffer* buffer, const ScreenRect& damage) {
   int32_t w = buffer->width(), h = buffer->height();
-  int32_t logical_w = (w + scale_ - 1) / scale_, logical_h = (h + scale_ - 1) / scale_;
-  if (w % scale_ == 0 && h % scale_ == 0) {
-    wl_surface_set_buffer_scale(surface_, scale_);
+  int32_t logical_w = scale_.logical(w), logical_h = scale_.logical(h);
+  if (scale_.whole() && w % scale_.factor() == 0 && h % scale_.factor() == 0) {
+    wl_surface_set_buffer_scale(surface_, scale_.factor());
     if (viewport_) wp_viewport_set_destination(viewport_, -1, -1);
   } else if (viewport_) {
-    // A size the scale does not divide cannot be a buffer scale; the viewport maps the
-    // frame onto the nearest logical size instead.
+    // A fractional scale, or a size the scale does not divide, cannot be a buffer scale:
+    // the viewport maps the frame onto its logical size, which at the process's own scale
+    // leaves every pixel as it is.
     wl_surface_set_buffer_scale(surface_, 1);
     wp_viewport_set_destination(viewport_, logical_w, logical_h);
   } else {

@@ -11,6 +11,7 @@
 
 #include "driver/driver.h"
 #include "driver/wayland/wayland_connection.h"
+#include "driver/wayland/wayland_scale.h"
 
 struct xdg_surface;
 struct xdg_toplevel;
@@ -42,7 +43,7 @@ struct ToplevelRole {
 
 class WaylandToplevel {
  public:
-  WaylandToplevel(WaylandGlobals& globals, SurfaceId id, int32_t scale, WaylandToplevelListener& listener);
+  WaylandToplevel(WaylandGlobals& globals, SurfaceId id, WaylandScale scale, WaylandToplevelListener& listener);
   ~WaylandToplevel();
   WaylandToplevel(const WaylandToplevel&) = delete;
   WaylandToplevel& operator=(const WaylandToplevel&) = delete;
@@ -80,7 +81,7 @@ class WaylandToplevel {
 
   WaylandGlobals& globals_;
   SurfaceId id_;
-  int32_t scale_;
+  WaylandScale scale_;
   WaylandToplevelListener& listener_;
   wl_surface* surface_ = nullptr;
   wp_viewport* viewport_ = nullptr;
