@@ -49,7 +49,11 @@ ls "$artifacts" >"$before"
 echo "fuzz: ${seconds}s from tests/fuzz/corpus and $corpus"
 started=$(date +%s%N)
 set +e
-"$fuzzer" "${options[@]}" "$corpus" tests/fuzz/corpus 2>&1 | tee "$log"
+# Recording where every allocation and free came from, 30 frames deep, costs the run about
+# a tenth of its speed; a failure's own stack is whole all the same, and the replay below
+# records allocations in full.
+ASAN_OPTIONS="malloc_context_size=8:$ASAN_OPTIONS" "$fuzzer" "${options[@]}" "$corpus" tests/fuzz/corpus 2>&1 |
+  tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
