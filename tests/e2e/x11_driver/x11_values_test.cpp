@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/x11/x11_backing.h"
+#include "driver/x11/x11_first_frame.h"
 #include "driver/x11/x11_keyboard.h"
 #include "driver/x11/x11_screen.h"
 #include "driver/x11/x11_text.h"
@@ -101,6 +102,17 @@ TEST(X11WmHints, NetWmIconListsEveryImageAsWidthHeightThenPixels) {
   EXPECT_EQ(win32::net_wm_icon_value({one, short_one, two}),
             (std::vector<uint32_t>{1, 1, 0xFF102030u, 2, 2, 0x80FFFFFFu, 0, 0xFF000000u, 0x01020304u}));
   EXPECT_TRUE(win32::net_wm_icon_value({}).empty());
+}
+
+TEST(X11FirstFrame, TheDescriptorIsAWholeNumberWithinIntsRange) {
+  struct Case {
+    const char* text;
+    std::optional<int> fd;
+  };
+  for (const Case& c : {Case{"3", 3}, Case{"0", 0}, Case{"2147483647", 2147483647}, Case{"2147483648", {}},
+                        Case{"4294967299", {}}, Case{"-1", {}}, Case{"+3", {}}, Case{" 3", {}}, Case{"3 ", {}},
+                        Case{"3x", {}}, Case{"", {}}})
+    EXPECT_EQ(win32::parse_descriptor(c.text), c.fd) << "'" << c.text << "'";
 }
 
 TEST(X11Text, Latin1KeepsLatin1AndMarksTheRest) {

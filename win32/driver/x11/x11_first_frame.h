@@ -6,7 +6,14 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+#include <string_view>
+
 namespace win32 {
+
+// The descriptor W32_FIRST_FRAME_FD names: a whole decimal number from 0 to INT_MAX, or
+// nothing.
+std::optional<int> parse_descriptor(std::string_view text);
 
 // Called after every present has been flushed; only the first call does anything.
 void report_first_frame(xcb_connection_t* connection);
