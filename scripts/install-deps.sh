@@ -17,6 +17,7 @@ test_packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick
   icewm openbox trayer dbus systemd valgrind desktop-file-utils xsettingsd
   sway grim wtype waybar jq
+  xfce4-panel lxqt-panel gnome-shell gnome-shell-extension-appindicator libglib2.0-bin
 )
 
 case "${1:-all}" in

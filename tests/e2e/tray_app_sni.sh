@@ -15,14 +15,18 @@ e2e_start_display 96 1280x1024
 tray_start_openbox
 tray_start_trayer
 tray_start_bus
-tray_start_sni_host "$sni_host"
+mkfifo "$E2E_TMP/host.in"
+exec 9<>"$E2E_TMP/host.in"
+SNI_HOST_INPUT=$E2E_TMP/host.in tray_start_sni_host "$sni_host"
 log=$E2E_TMP/sni_host.log
 e2e_start_app "$app"
 main=$(e2e_find_window Brivane.ScreenshotTool)
 [ -n "$main" ] || { fail "the main window appeared"; e2e_finish; }
 wait_line "$log" '^item ' || { fail "the item registered"; e2e_finish; }
 service=$(sed -n 's/^registered //p' "$log" | tail -1)
-check_eq "the item's bus name" "org.kde.StatusNotifierItem-$E2E_APP_PID-1" "$service"
+grep -qE '^:[0-9]+\.[0-9]+/StatusNotifierItem$' <<<"$service" && ok "the item registers by its own connection's path ($service)" ||
+  fail "the item registered as $service"
+check_eq "the item's connection is the program's" "$E2E_APP_PID" "$(sni_service_pid "$service")"
 check_eq "not docked in the tray as well" "" "$(tray_icons vistrel)"
 
 prop() { sni_property "$service" "$1"; }
@@ -31,19 +35,37 @@ check_eq "Title" 's "Vistrel"' "$(prop Title)"
 check_eq "Category" 's "ApplicationStatus"' "$(prop Category)"
 check_eq "Status" 's "Active"' "$(prop Status)"
 check_eq "ItemIsMenu" 'b false' "$(prop ItemIsMenu)"
+check_eq "Menu" 'o "/MenuBar"' "$(prop Menu)"
 check_eq "ToolTip" '(sa(iiay)ss) "" 0 "Vistrel" ""' "$(prop ToolTip)"
 pixmaps=$(grep -o 'pixmaps=[^ ]*' <<<"$(grep '^item ' "$log" | tail -1)")
 grep -qE '^pixmaps=16x16:[0-9A-F]{8}(,[0-9]+x[0-9]+:[0-9A-F]{8})+$' <<<"$pixmaps" &&
   ok "IconPixmap has well-formed images at several sizes ($pixmaps)" || fail "IconPixmap: $pixmaps"
 
 call() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "$service" /StatusNotifierItem \
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "${service%%/*}" /StatusNotifierItem \
     org.kde.StatusNotifierItem "$@" 2>&1
 }
 xdotool windowminimize "$main"
 e2e_wait_unmapped "$main" || fail "the window stayed after minimising"
 check_eq "Activate is answered" "" "$(call Activate ii 640 512)"
 e2e_wait_viewable "$main" && ok "Activate restores the window" || fail "Activate did not restore the window"
+
+# A host that keeps dropping the item: it is registered again each time, and after the
+# third time it goes to the system tray. A new watcher gets it back.
+for n in 1 2 3; do
+  echo drop >&9
+  wait_line "$log" '^registered ' $((n + 1)) || fail "the item is registered again after drop $n"
+done
+echo drop >&9
+[ -n "$(tray_wait_icon vistrel)" ] && ok "a host that keeps dropping the item loses it to the system tray" ||
+  fail "the icon did not go to the system tray"
+check_eq "and it is not registered again" 4 "$(grep -c '^registered ' "$log")"
+tray_stop "$SNI_HOST_PID"
+exec 9>&-
+tray_start_sni_host "$sni_host"
+wait_line "$log" '^registered ' 5 && ok "a new watcher gets the item back" || fail "no registration with a new watcher"
+tray_wait_no_icon vistrel && ok "and the system tray icon goes" || fail "the icon stayed in the system tray"
+service=$(sed -n 's/^registered //p' "$log" | tail -1)
 
 xdotool mousemove --sync 700 600
 check_eq "ContextMenu is answered at once" "" "$(call ContextMenu ii 700 600)"
@@ -61,5 +83,6 @@ if [ -n "$menu" ]; then
 else
   fail "ContextMenu opens the menu"
 fi
-check_eq "nothing on stderr" "" "$(cat "$E2E_TMP/app.err")"
+check_eq "stderr says only that the host did not keep the icon" \
+  "vistrel: the status notifier host does not keep the icon" "$(cat "$E2E_TMP/app.err")"
 e2e_finish

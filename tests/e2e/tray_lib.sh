@@ -215,9 +215,14 @@ wait_colours() {
   echo "${n:-0}"
 }
 
-# sni_property SERVICE NAME: a property of the status-notifier item SERVICE exports, as
-# busctl prints it.
+# sni_property SERVICE NAME: a property of the status-notifier item SERVICE (as the watcher
+# lists it: "UNIQUE-NAME/PATH", some with "@" for "/") exports, as busctl prints it.
 sni_property() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "$1" /StatusNotifierItem \
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property "${1%%[/@]*}" "/${1#*/}" \
     org.kde.StatusNotifierItem "$2" 2>&1
+}
+
+# sni_service_pid SERVICE: the process behind the item's connection.
+sni_service_pid() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" status "${1%%[/@]*}" 2>/dev/null | sed -n 's/^PID=//p'
 }

@@ -27,7 +27,9 @@ say() { echo "$*" >&8; }
 
 wait_line "$log" '^item ' || { fail "the item registered with the watcher"; e2e_finish; }
 service=$(sed -n 's/^registered //p' "$log" | tail -1)
-check_eq "the item's bus name" "org.kde.StatusNotifierItem-$PROBE_PID-1" "$service"
+grep -qE '^:[0-9]+\.[0-9]+/StatusNotifierItem$' <<<"$service" && ok "the item registers by its own connection's path ($service)" ||
+  fail "the item registered as $service"
+check_eq "the item's connection is the program's" "$PROBE_PID" "$(sni_service_pid "$service")"
 check_eq "no XEmbed icon while a host shows the item" "" "$(tray_icons tray_probe)"
 
 prop() { sni_property "$service" "$1"; }
@@ -47,7 +49,7 @@ check_eq "the watcher lists the item" "as 1 \"$service\"" \
     /StatusNotifierWatcher org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems)"
 
 call() {
-  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "$service" /StatusNotifierItem \
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "${service%%/*}" /StatusNotifierItem \
     org.kde.StatusNotifierItem "$@" 2>&1
 }
 call Activate ii 101 202 >/dev/null

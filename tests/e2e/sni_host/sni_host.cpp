@@ -9,7 +9,8 @@
 //   changed SERVICE ...   (the same fields, after NewIcon, NewTitle or NewToolTip)
 //   unregistered SERVICE
 // With --no-host it runs the watcher only and says that no host is registered. On stdin,
-// "host" makes it register its host and "nohost" withdraw it, each answered with "hosts N".
+// "host" makes it register its host and "nohost" withdraw it, each answered with "hosts N",
+// and "drop" forgets every item, announcing each ("dropped SERVICE").
 #include <poll.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -291,6 +292,17 @@ int main(int argc, char** argv) {
       for (size_t eol; (eol = input.find('\n')) != std::string::npos;) {
         const std::string command = input.substr(0, eol);
         input.erase(0, eol + 1);
+        if (command == "drop") {
+          // As a host that will not keep them does: every item is forgotten, each announced.
+          for (const Item& item : host.items) {
+            sd_bus_emit_signal(host.bus, watcher_path, watcher_interface, "StatusNotifierItemUnregistered", "s",
+                               item.service.c_str());
+            say("dropped " + item.service);
+          }
+          host.items.clear();
+          sd_bus_flush(host.bus);
+          continue;
+        }
         if (command != "host" && command != "nohost") continue;
         host.is_host = command == "host";
         sd_bus_emit_signal(host.bus, watcher_path, watcher_interface,

@@ -6,8 +6,6 @@
 
 #include "driver/sni/sni_item.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -174,7 +172,7 @@ int sni_bus_timeout_ms(sd_bus* bus) {
   return ms > 60'000 ? 60'000 : static_cast<int>(ms);
 }
 
-std::unique_ptr<SniItem> SniItem::open(TrayIconId id, uint32_t number, TraySignals& signals) {
+std::unique_ptr<SniItem> SniItem::open(TrayIconId id, TraySignals& signals) {
   sd_bus_vtable& start = item_vtable[0];
   start.type = _SD_BUS_VTABLE_START;
   start.flags = 0;
@@ -197,14 +195,12 @@ std::unique_ptr<SniItem> SniItem::open(TrayIconId id, uint32_t number, TraySigna
   item->object_slot_.reset(slot);
   item->menu_ = std::make_unique<DbusMenu>(raw, id, signals);
   if (!item->menu_->exported()) std::fprintf(stderr, "vistrel: cannot export the icon's menu\n");
-  item->name_ = std::string("org.kde.StatusNotifierItem-") + std::to_string(getpid()) + "-" + std::to_string(number);
-  r = bus_api().request_name(raw, item->name_.c_str(), 0);
-  if (r < 0) {
-    std::fprintf(stderr, "vistrel: cannot own the bus name %s: %s\n", item->name_.c_str(), std::strerror(-r));
+  const char* unique = nullptr;
+  if (bus_api().get_unique_name(raw, &unique) < 0 || !unique) {
+    std::fprintf(stderr, "vistrel: the session bus gave the icon's connection no name\n");
     return nullptr;
   }
-  const char* unique = nullptr;
-  if (bus_api().get_unique_name(raw, &unique) >= 0 && unique) item->unique_name_ = unique;
+  item->unique_name_ = unique;
   return item;
 }
 
@@ -215,9 +211,8 @@ SniItem::~SniItem() {
   if (menu_) menu_->withdraw();
   menu_.reset();
   object_slot_.reset();
-  // The watcher drops an item when its name loses its owner; releasing the name is the
-  // withdrawal, and its answer arriving means the bus has done it.
-  if (!name_.empty()) bus_api().release_name(bus_.get(), name_.c_str());
+  // The watcher drops an item when its connection's name loses its owner: closing the
+  // connection, which the bus object's release does, is the withdrawal.
 }
 
 void SniItem::update(const IconImage& image, const std::u16string& tooltip) {
@@ -234,16 +229,18 @@ void SniItem::update(const IconImage& image, const std::u16string& tooltip) {
   bus_api().flush(bus_.get());
 }
 
+// By object path: the watcher takes the caller's unique name with it. A watcher follows
+// such an item by that name alone, where one that came by a well-known name is also watched
+// by that name, which one desktop's watcher does unreliably, dropping the item.
 void SniItem::register_with_watcher() {
   refused_ = false;
   bus_api().call_method_async(bus_.get(), nullptr, sni_watcher_name, sni_watcher_path, sni_watcher_interface,
-                              "RegisterStatusNotifierItem", on_register_answer, this, "s", name_.c_str());
+                              "RegisterStatusNotifierItem", on_register_answer, this, "s", item_path);
   bus_api().flush(bus_.get());
 }
 
 bool SniItem::is_named(const std::string& service) const {
-  const std::string name = service.substr(0, service.find('/'));
-  return name == name_ || (!unique_name_.empty() && name == unique_name_);
+  return !unique_name_.empty() && service.substr(0, service.find_first_of("/@")) == unique_name_;
 }
 
 int SniItem::fd() const { return bus_api().get_fd(bus_.get()); }

@@ -1,6 +1,6 @@
 // One notification icon as a StatusNotifierItem: a connection of its own to the session
-// bus, so that the host's calls reach this icon whether they name its well-known name or
-// the connection's unique name, with the item at /StatusNotifierItem and its menu beside it.
+// bus, so that every call the host makes to the connection's name reaches this icon, with
+// the item at /StatusNotifierItem and its menu beside it.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ namespace win32 {
 
 class SniItem {
  public:
-  // Null, said on stderr, when the connection or the name cannot be had.
-  static std::unique_ptr<SniItem> open(TrayIconId id, uint32_t number, TraySignals& signals);
-  // Releases the name (which the watcher follows) before the connection closes.
+  // Null, said on stderr, when the connection or the objects cannot be had.
+  static std::unique_ptr<SniItem> open(TrayIconId id, TraySignals& signals);
+  // Closes the connection, which the watcher follows.
   ~SniItem();
   SniItem(const SniItem&) = delete;
   SniItem& operator=(const SniItem&) = delete;
@@ -28,7 +28,8 @@ class SniItem {
   // Tells the host what changed.
   void update(const IconImage& image, const std::u16string& tooltip);
   void register_with_watcher();
-  // Whether a service string the watcher reports ("name", "name/path", ":1.5/path") is us.
+  // Whether a service string the watcher reports (":1.5/StatusNotifierItem", or with an
+  // "@" before the path) is us.
   bool is_named(const std::string& service) const;
   // The watcher answered the registration with an error.
   bool refused() const { return refused_; }
@@ -50,7 +51,6 @@ class SniItem {
 
   TrayIconId id_;
   TraySignals& signals_;
-  std::string name_;
   std::string unique_name_;
   std::u16string tooltip_;
   std::vector<SniPixmap> pixmaps_;

@@ -22,7 +22,7 @@ namespace {
 const SdBusLibrary& bus_api() { return *sd_bus_library(); }
 
 // A watcher that drops the items this often more is taken not to show them. One desktop's
-// watcher drops a correct item now and then when it comes by bus name; a second try shows it.
+// watcher drops a correct item now and then; a second try shows it.
 constexpr uint32_t registrations_again_limit = 3;
 
 SniService* service_of(void* userdata) { return static_cast<SniService*>(userdata); }
@@ -233,7 +233,7 @@ void SniService::show(TrayIconId icon, const IconImage& image, const std::u16str
     it->second->update(image, tooltip);
     return;
   }
-  std::unique_ptr<SniItem> item = SniItem::open(icon, next_number_++, signals_);
+  std::unique_ptr<SniItem> item = SniItem::open(icon, signals_);
   if (!item) return;
   item->update(image, tooltip);
   watch(item->fd(), true);

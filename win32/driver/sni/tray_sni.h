@@ -32,7 +32,7 @@ class SniService {
   bool refused() const { return refused_; }
   // Exports and registers the icon, or tells the host that its icon or tooltip changed.
   void show(TrayIconId icon, const IconImage& image, const std::u16string& tooltip);
-  // Withdraws the icon: its bus name is released (which the watcher follows) before this
+  // Withdraws the icon: its connection is closed (which the watcher follows) before this
   // returns.
   void hide(TrayIconId icon);
   // The menu the program shows for the icon's menu request; false when the icon is not
@@ -64,7 +64,6 @@ class SniService {
   bool available_ = false;
   bool refused_ = false;
   bool disconnected_ = false;
-  uint32_t next_number_ = 1;
   // Registrations made again after the watcher dropped an item, since the watcher last
   // changed.
   uint32_t registrations_again_ = 0;
