@@ -329,4 +329,43 @@ TEST_F(NotifyIconTest, TheStockIconIsASharedImageWithVisiblePixels) {
   EXPECT_NE(reinterpret_cast<void*>(LoadCursorW(nullptr, IDC_ARROW)), reinterpret_cast<void*>(icon));
 }
 
+struct HostMenuRequestCase {
+  UINT version;
+  UINT event;     // in the callback's lParam (low word under version 4)
+};
+
+class HostMenuRequest : public NotifyIconTest, public testing::WithParamInterface<HostMenuRequestCase> {};
+
+// A host that draws the menu asks for it as a right click does, once, in the icon's
+// version; a window that answers with no menu has the request declined to the host.
+TEST_P(HostMenuRequest, IsTheRightClickCallbackAndIsDeclinedWithoutAMenu) {
+  set_tray_host_draws_menus(true);
+  NOTIFYICONDATAW data = record(7);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  if (GetParam().version) {
+    ASSERT_TRUE(set_version(data, GetParam().version));
+  }
+  const size_t ends = tray_host_menu_ends();
+  auto log = record_messages(owner);
+  tray_host_menu_request(owner, 7);
+  pump();
+  std::vector<LoggedMessage> calls = log.of(callback);
+  ASSERT_EQ(calls.size(), 1u);
+  if (GetParam().version == NOTIFYICON_VERSION_4) {
+    EXPECT_EQ(LOWORD(calls[0].lParam), GetParam().event);
+    EXPECT_EQ(HIWORD(calls[0].lParam), 7u);
+  } else {
+    EXPECT_EQ(calls[0].wParam, 7u);
+    EXPECT_EQ(UINT(calls[0].lParam), GetParam().event);
+  }
+  EXPECT_EQ(tray_host_menu_ends(), ends + 1);
+  EXPECT_FALSE(tray_host_menu(owner, 7).has_value());
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HostMenuRequest,
+                         testing::Values(HostMenuRequestCase{0, WM_RBUTTONUP},
+                                         HostMenuRequestCase{NOTIFYICON_VERSION, WM_RBUTTONUP},
+                                         HostMenuRequestCase{NOTIFYICON_VERSION_4, WM_CONTEXTMENU}));
+
 }  // namespace
