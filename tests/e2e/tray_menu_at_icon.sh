@@ -63,7 +63,7 @@ case "$mode" in
       # --sync waits for a move, so each round sends the pointer somewhere new.
       away=$((away + 20))
       xdotool mousemove --sync $away 100
-      busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "$service" /StatusNotifierItem \
+      busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "${service%%[/@]*}" /StatusNotifierItem \
         org.kde.StatusNotifierItem ContextMenu ii "$x" "$y" >/dev/null 2>&1 || fail "ContextMenu is answered"
       menu=$(wait_typed_window POPUP_MENU)
       if [ -n "$menu" ]; then
