@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # An X server at a DPI far from the usual ones (72 or 240): the window's client area is
 # 500 by 650 logical pixels scaled by DPI / 96 and truncated, the demo screen is drawn,
-# and the program still ends through its tray menu. With `xft`, the server itself stays at
-# 96 DPI and the desktop's setting says DPI instead, as Xft.dpi in the X resources (what
-# xrdb and the desktops' settings daemons write): the setting is what the window follows.
-# Usage: faults_unusual_dpi.sh VISTREL DPI [xft]
+# and the program still ends through its tray menu. With `xft` or `xsettings`, the server
+# itself stays at 96 DPI and the desktop's setting says DPI instead, as Xft.dpi in the X
+# resources (what xrdb and the desktops' settings daemons write) or as Xft/DPI from a
+# settings manager (xsettingsd): the setting is what the window follows.
+# Usage: faults_unusual_dpi.sh VISTREL DPI [xft|xsettings]
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/tray_lib.sh"
@@ -16,6 +17,13 @@ e2e_begin "faults-dpi-$dpi-$source_of_dpi"
 if [ "$source_of_dpi" == xft ]; then
   e2e_start_display 96 2560x2048
   xrdb -merge <<<"Xft.dpi: $dpi" || { fail "xrdb sets Xft.dpi"; e2e_finish; }
+elif [ "$source_of_dpi" == xsettings ]; then
+  e2e_start_display 96 2560x2048
+  printf 'Xft/DPI %d\n' $((dpi * 1024)) >"$E2E_TMP/xsettingsd.conf"
+  xsettingsd -c "$E2E_TMP/xsettingsd.conf" >"$E2E_TMP/xsettingsd.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_line "$E2E_TMP/xsettingsd.log" 'Took ownership of selection _XSETTINGS_S0' ||
+    { fail "xsettingsd owns the settings"; e2e_finish; }
 else
   e2e_start_display "$dpi" 2560x2048
 fi

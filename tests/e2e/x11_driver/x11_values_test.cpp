@@ -231,6 +231,23 @@ TEST(X11Xsettings, TruncatedOrEmptyDataGivesNothingAndReadsNoFurther) {
   EXPECT_EQ(parse_xsettings_int(lying, "Net/Other"), std::nullopt);
 }
 
+// Xft/DPI counts in 1024ths; a value outside the DPIs the layer takes, or a negative one
+// (the integer is signed), says nothing.
+TEST(X11Xsettings, XftDpiIsIn1024thsAndOnlyWithinTheUsableRange) {
+  struct Case {
+    int64_t value;  // the setting, or -1 for none
+    std::optional<double> dpi;
+  };
+  for (const Case& c : {Case{144 * 1024, 144.0}, Case{98304 + 512, 96.5}, Case{24 * 1024, 24.0},
+                        Case{960 * 1024, 960.0}, Case{23 * 1024, {}}, Case{961 * 1024, {}}, Case{0, {}},
+                        Case{0xFFFFFC00, {}}, Case{-1, {}}}) {
+    SettingsBlob blob(false);
+    blob.integer("Net/DoubleClickTime", 250);
+    if (c.value >= 0) blob.integer("Xft/DPI", uint32_t(c.value));
+    EXPECT_EQ(win32::parse_xsettings_dpi(blob.bytes()), c.dpi) << c.value;
+  }
+}
+
 TEST(X11Backing, PutImageBandsStayWithinTheRequestLimit) {
   struct Case {
     int32_t width;

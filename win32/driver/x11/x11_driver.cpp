@@ -129,7 +129,9 @@ bool X11Driver::initialise() {
 
   keyboard_ = X11Keyboard::create(c);
   screen_info_.receive();
-  if (auto time = receive_double_click_time(c, atoms_, settings_owner)) double_click_ms_ = uint32_t(*time);
+  DesktopSettings settings = receive_settings(c, atoms_, settings_owner);
+  if (settings.double_click_ms) double_click_ms_ = uint32_t(*settings.double_click_ms);
+  screen_info_.set_settings_dpi(settings.dpi);
   tray_ = X11Tray::create(c, screen_, screen_number_, &sink_);
   tray_->set_double_click_time_ms(double_click_ms_);
   xcb_flush(c);

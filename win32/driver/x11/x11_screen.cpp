@@ -119,11 +119,22 @@ void X11ScreenInfo::read_dpi(xcb_get_property_cookie_t cookie) {
                           size_t(xcb_get_property_value_length(resources.get())));
     if (auto dpi = parse_xft_dpi(text)) {
       dpi_ = round_dpi(*dpi);
+      dpi_from_resources_ = true;
       return;
     }
   }
+  dpi_from_resources_ = false;
+  if (settings_dpi_) {
+    dpi_ = round_dpi(*settings_dpi_);
+    return;
+  }
   dpi_ = dpi_from_size(screen_->height_in_pixels, screen_->height_in_millimeters);
   if (dpi_ == 0) dpi_ = fallback_dpi;
+}
+
+void X11ScreenInfo::set_settings_dpi(std::optional<double> dpi) {
+  settings_dpi_ = dpi;
+  if (!dpi_from_resources_ && settings_dpi_) dpi_ = round_dpi(*settings_dpi_);
 }
 
 std::optional<ScreenRect> X11ScreenInfo::read_monitors(xcb_randr_get_monitors_cookie_t cookie) const {

@@ -1,5 +1,6 @@
 // What the screen looks like to the program: the primary monitor's rectangle (RandR) and
-// the DPI (Xft.dpi, else the screen's physical size). Both are asked for once, in the batch
+// the DPI (Xft.dpi in the X resources, else the settings manager's Xft/DPI, else the
+// screen's physical size). Both are asked for once, in the batch
 // of requests the driver sends when the display opens, and again only when the server
 // says they changed, so that the layer's many questions cost no round trips.
 #pragma once
@@ -39,8 +40,12 @@ class X11ScreenInfo {
   // The monitor that holds the point, else the primary one. Asked afresh each time: only an
   // opening menu asks.
   ScreenRect monitor_at(ScreenPoint point) const;
-  // Xft.dpi, else the screen's height in pixels over its height in millimetres, else 96.
+  // Xft.dpi, else the settings manager's, else the screen's height in pixels over its
+  // height in millimetres, else 96.
   int dpi() const { return dpi_; }
+  // The settings manager's Xft/DPI, read when the display opened; it counts when the X
+  // resources name none.
+  void set_settings_dpi(std::optional<double> dpi);
 
   // Follows a change of RESOURCE_MANAGER on the root, of the screen's size or of RandR's
   // configuration; answers true when the event was one of those.
@@ -58,6 +63,8 @@ class X11ScreenInfo {
   bool randr_ = false;
   bool monitors_refused_ = false;
   int dpi_ = 96;
+  bool dpi_from_resources_ = false;
+  std::optional<double> settings_dpi_;
   // Asked again at the next question after the server reports a change.
   mutable ScreenRect monitor_{};
   mutable bool monitor_known_ = false;

@@ -81,19 +81,30 @@ xcb_get_selection_owner_cookie_t request_settings_owner(xcb_connection_t* c, con
   return xcb_get_selection_owner(c, atoms.XSETTINGS_SELECTION);
 }
 
-std::optional<int32_t> receive_double_click_time(xcb_connection_t* c, const X11Atoms& atoms,
-                                                 xcb_get_selection_owner_cookie_t owner_cookie) {
+std::optional<double> parse_xsettings_dpi(std::string_view data) {
+  auto value = parse_xsettings_int(data, "Xft/DPI");
+  if (!value) return std::nullopt;
+  double dpi = *value / 1024.0;
+  if (!(dpi >= 24.0 && dpi <= 960.0)) return std::nullopt;
+  return dpi;
+}
+
+DesktopSettings receive_settings(xcb_connection_t* c, const X11Atoms& atoms,
+                                 xcb_get_selection_owner_cookie_t owner_cookie) {
   XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, owner_cookie, nullptr));
-  if (!owner || owner->owner == XCB_NONE) return std::nullopt;
+  if (!owner || owner->owner == XCB_NONE) return {};
   XcbReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
       c, xcb_get_property(c, 0, owner->owner, atoms.XSETTINGS_SETTINGS, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
       nullptr));
-  if (!property || property->format != 8) return std::nullopt;
+  if (!property || property->format != 8) return {};
   std::string_view data(static_cast<const char*>(xcb_get_property_value(property.get())),
                         size_t(xcb_get_property_value_length(property.get())));
-  auto value = parse_xsettings_int(data, "Net/DoubleClickTime");
-  if (value && (*value < 100 || *value > 5000)) return std::nullopt;
-  return value;
+  DesktopSettings settings;
+  settings.double_click_ms = parse_xsettings_int(data, "Net/DoubleClickTime");
+  if (settings.double_click_ms && (*settings.double_click_ms < 100 || *settings.double_click_ms > 5000))
+    settings.double_click_ms.reset();
+  settings.dpi = parse_xsettings_dpi(data);
+  return settings;
 }
 
 }  // namespace win32

@@ -1,5 +1,6 @@
-// The one XSETTINGS value the driver reads: the desktop's double-click time. Without a
-// settings manager (a bare window manager under Xvfb) the platform's usual value stands.
+// The XSETTINGS values the driver reads: the desktop's double-click time and its DPI.
+// Without a settings manager (a bare window manager under Xvfb) the platform's usual double
+// click and the X resources' or the screen's DPI stand.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -16,11 +17,20 @@ namespace win32 {
 // value is malformed or holds no such integer.
 std::optional<int32_t> parse_xsettings_int(std::string_view data, std::string_view name);
 
-// Net/DoubleClickTime from the screen's settings manager, if one runs: the question who
-// owns the settings is sent first, with the driver's other questions, and its answer read
-// after; only a running manager costs a round trip more.
+// Xft/DPI (in 1024ths of a dot per inch) as dots per inch, when it is there and from 24 to
+// 960.
+std::optional<double> parse_xsettings_dpi(std::string_view data);
+
+struct DesktopSettings {
+  std::optional<int32_t> double_click_ms;  // Net/DoubleClickTime, 100 to 5000
+  std::optional<double> dpi;               // Xft/DPI
+};
+
+// The settings of the screen's settings manager, if one runs: the question who owns the
+// settings is sent first, with the driver's other questions, and its answer read after;
+// only a running manager costs a round trip more.
 xcb_get_selection_owner_cookie_t request_settings_owner(xcb_connection_t* connection, const X11Atoms& atoms);
-std::optional<int32_t> receive_double_click_time(xcb_connection_t* connection, const X11Atoms& atoms,
-                                                 xcb_get_selection_owner_cookie_t owner);
+DesktopSettings receive_settings(xcb_connection_t* connection, const X11Atoms& atoms,
+                                 xcb_get_selection_owner_cookie_t owner);
 
 }  // namespace win32
