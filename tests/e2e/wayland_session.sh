@@ -124,9 +124,21 @@ wl_wait_no_window Brivane.ScreenshotTool && ok "closing the main window hides it
   fail "closing the main window hides it"
 kill -0 "$E2E_APP_PID" 2>/dev/null && ok "the program still runs" || fail "the program still runs"
 if [ -n "$icon" ]; then
+  # A host on Wayland may hand over an activation token first (KDE's and GNOME's do; waybar
+  # does not): the window shown next is activated with it.
+  item=$(as_user busctl --address="$DBUS_SESSION_BUS_ADDRESS" get-property org.kde.StatusNotifierWatcher \
+    /StatusNotifierWatcher org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | grep -o '"[^"]*"' | head -1 | tr -d '"')
+  service=${item%%/*}
+  path=/${item#*/}
+  [ "$path" == "/$item" ] && path=/StatusNotifierItem
+  as_user busctl --address="$DBUS_SESSION_BUS_ADDRESS" call "$service" "$path" org.kde.StatusNotifierItem \
+    ProvideXdgActivationToken s vistrel-test-token
   wl_pointer click $icon
   wl_wait_window Brivane.ScreenshotTool && ok "a click on the icon shows the window again" ||
     fail "a click on the icon shows the window again"
+  grep -q 'xdg_activation_v1@[0-9]*\.activate("vistrel-test-token", wl_surface@[0-9]*)' "$E2E_TMP/app.log" &&
+    ok "the host's activation token goes to the compositor with the window" ||
+    fail "the host's activation token goes to the compositor with the window"
 fi
 
 # Keys come with the compositor's keymap: Alt+F4 on the focused window closes it. A fresh

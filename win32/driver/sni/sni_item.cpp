@@ -115,6 +115,20 @@ int method_activate(sd_bus_message* m, void* userdata, sd_bus_error*) {
 
 int method_ignored(sd_bus_message* m, void*, sd_bus_error*) { return bus_api().reply_method_return(m, ""); }
 
+// Hosts on Wayland (KDE's, GNOME's extension) send this just before Activate, so that the
+// window it shows may take the focus. A token is an opaque short string; anything longer
+// than any compositor makes is not passed on.
+int method_provide_activation_token(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  constexpr size_t longest_token = 1024;
+  const char* token = nullptr;
+  int r = bus_api().message_read(m, "s", &token);
+  if (r < 0) return r;
+  std::string kept = token && std::strlen(token) <= longest_token ? token : "";
+  r = bus_api().reply_method_return(m, "");
+  if (!kept.empty()) item_of(userdata).signals().tray_activation_token(kept);
+  return r;
+}
+
 // The first entry names the library's vtable layout, known only once the library is loaded.
 sd_bus_vtable item_vtable[] = {
     {},
@@ -137,6 +151,8 @@ sd_bus_vtable item_vtable[] = {
     SD_BUS_METHOD("Activate", "ii", "", method_activate, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SecondaryActivate", "ii", "", method_ignored, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Scroll", "is", "", method_ignored, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ProvideXdgActivationToken", "s", "", method_provide_activation_token,
+                  SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_SIGNAL("NewTitle", "", 0),
     SD_BUS_SIGNAL("NewIcon", "", 0),
     SD_BUS_SIGNAL("NewAttentionIcon", "", 0),

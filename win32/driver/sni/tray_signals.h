@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "driver/driver.h"
 
@@ -19,6 +20,9 @@ class TraySignals {
   // The host's menu for the icon closed: `chosen` indexes the items the layer handed over,
   // -1 for none.
   virtual void tray_menu_done(TrayIconId icon, int chosen) = 0;
+  // A host handed over a token for the compositor's xdg-activation, for the window the
+  // program shows next; only a Wayland display has use for it.
+  virtual void tray_activation_token(const std::string& /*token*/) {}
 };
 
 }  // namespace win32

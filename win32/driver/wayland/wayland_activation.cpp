@@ -40,6 +40,10 @@ bool WaylandActivation::use_startup_token(SurfaceId target) {
   return true;
 }
 
+void WaylandActivation::use_token(SurfaceId target, const std::string& token) {
+  if (activation_ && !token.empty()) activate(target, token.c_str());
+}
+
 void WaylandActivation::activate(SurfaceId target, const char* token) {
   if (wl_surface* surface = surface_of_(target)) xdg_activation_v1_activate(activation_, token, surface);
 }

@@ -31,6 +31,8 @@ class WaylandActivation {
   void request(SurfaceId target, const std::string& app_id, wl_seat* seat, uint32_t serial, wl_surface* focused);
   // Uses the launcher's token for this surface, once; answers whether there was one.
   bool use_startup_token(SurfaceId target);
+  // Activates with a token someone else asked for (a notification-area host).
+  void use_token(SurfaceId target, const std::string& token);
 
  private:
   struct Pending {

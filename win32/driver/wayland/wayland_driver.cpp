@@ -239,6 +239,12 @@ void WaylandDriver::show(SurfaceId surface, ShowState state, bool activate_it) {
 void WaylandDriver::activate(SurfaceId surface) {
   Surface* s = find(surface);
   if (!s || lost_ || !s->toplevel->mapped()) return;
+  // A host that has just been clicked knows best that the user asked for the window.
+  if (std::string token = tray_->take_activation_token(); !token.empty()) {
+    activation_->use_token(s->id, token);
+    flush();
+    return;
+  }
   Surface* focused = find(keyboard_surface_);
   if (!focused) {
     for (auto& [id, other] : surfaces_)

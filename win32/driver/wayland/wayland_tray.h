@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/driver.h"
@@ -31,6 +32,9 @@ class WaylandTray final : private TraySignals {
   bool menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items);
   void menu_end(TrayIconId icon);
 
+  // The activation token a host gave for the window shown next, once; empty when none.
+  std::string take_activation_token() { return std::move(activation_token_); }
+
   int poll_fd() const;
   int next_timeout_ms() const;
   // Handles what the bus brought or what is due; answers whether input reached the layer.
@@ -53,6 +57,7 @@ class WaylandTray final : private TraySignals {
   void tray_host_changed() override { host_changed_ = true; }
   void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
   void tray_menu_done(TrayIconId icon, int chosen) override;
+  void tray_activation_token(const std::string& token) override { activation_token_ = token; }
   void follow_host();
   bool deliver();
 
@@ -63,6 +68,7 @@ class WaylandTray final : private TraySignals {
   bool warned_no_host_ = false;
   bool warned_no_bus_ = false;
   std::deque<PendingInput> pending_;
+  std::string activation_token_;
   std::unique_ptr<SniService> sni_;
 };
 
