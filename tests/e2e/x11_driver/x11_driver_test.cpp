@@ -412,6 +412,11 @@ TEST_F(X11DriverTest, ShowingMinimisedStartsAsAnIconWithoutReportingIt) {
   driver->show(id, ShowState::minimized, false);
   xcb_window_t w = driver->window_of(id);
   ASSERT_TRUE(pump_until(*driver, [&] { return observer.wm_state(w) == 3u; }));
+  // The observer may see the window manager's answer before the driver has read it: a reply
+  // on the driver's own connection brings the property change ahead of it, and the pump
+  // reads it, so that the show below is not taken for the window manager's doing.
+  driver->cursor_position();
+  driver->poll_events();
   EXPECT_EQ(sink.count(Recorded::minimized), 0);
   driver->show(id, ShowState::normal, true);
   ASSERT_TRUE(pump_until(*driver, [&] { return observer.wm_state(w) == 1u; }));
