@@ -344,11 +344,7 @@ SurfaceInfo info_of(HWND hwnd, const HeadlessDriver::Surface& s) {
   info.class_name = s.params.class_name;
   info.owner = hwnd_of_surface(s.params.owner);
   info.presents = s.present_count;
-  for (const IconImage& image : s.icon) {
-    int opaque = 0;
-    for (uint32_t p : image.argb) opaque += (p >> 24) == 0xFF;
-    info.icon.push_back({image.size, opaque});
-  }
+  for (size_t i = 0; i < s.icon.size(); ++i) info.icon.push_back({s.icon[i].size, s.icon_opaque_pixels[i]});
   return info;
 }
 
