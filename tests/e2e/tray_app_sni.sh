@@ -50,6 +50,29 @@ e2e_wait_unmapped "$main" || fail "the window stayed after minimising"
 check_eq "Activate is answered" "" "$(call Activate ii 640 512)"
 e2e_wait_viewable "$main" && ok "Activate restores the window" || fail "Activate did not restore the window"
 
+# The menu as a host reads it, and calls that must come to nothing: an event for an id no
+# item has or for the separator, and any call on a path that is not the program's.
+menu_call() {
+  busctl --address="$DBUS_SESSION_BUS_ADDRESS" call -- "${service%%[/@]*}" "$@" 2>&1
+}
+layout=$(menu_call /MenuBar com.canonical.dbusmenu GetLayout iias 0 -1 0)
+grep -qE '^u\(ia\{sv\}av\) [0-9]+ 0 1 "children-display" s "submenu" 4 ' <<<"$layout" &&
+  grep -q '"label" s "Open" .*"label" s "Settings" .*"type" s "separator" .*"label" s "Exit"' <<<"$layout" &&
+  ok "GetLayout gives the menu's four items under the root" || fail "GetLayout: $layout"
+check_eq "GetProperty reads an item's label" 'v s "Settings"' \
+  "$(menu_call /MenuBar com.canonical.dbusmenu GetProperty is 2 label)"
+xdotool windowminimize "$main"
+e2e_wait_unmapped "$main" || fail "the window stayed after minimising"
+check_eq "an event for no item is answered" "" "$(menu_call /MenuBar com.canonical.dbusmenu Event isvu 9 clicked s '' 0)"
+check_eq "an event for the separator is answered" "" \
+  "$(menu_call /MenuBar com.canonical.dbusmenu Event isvu 3 clicked s '' 0)"
+grep -q 'UnknownObject\|Unknown object' <<<"$(menu_call /StatusNotifierItem/other com.canonical.dbusmenu GetLayout iias 0 -1 0)" &&
+  ok "a path that is not the program's is refused" || fail "a call on another path was answered"
+sleep 0.5
+is_withdrawn "$main" && ok "and neither event did anything" || fail "an event for no item acted"
+check_eq "Event for \"Open\" is answered" "" "$(menu_call /MenuBar com.canonical.dbusmenu Event isvu 1 clicked s '' 0)"
+e2e_wait_viewable "$main" && ok "and restores the window, with no menu shown before" || fail "Event for Open did nothing"
+
 # A host that keeps dropping the item: it is registered again each time, and after the
 # third time it goes to the system tray. A new watcher gets it back.
 for n in 1 2 3; do
