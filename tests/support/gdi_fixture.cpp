@@ -1,8 +1,8 @@
 #include "support/gdi_fixture.h"
 
 #include "driver/headless/headless_driver.h"
+#include "gdi/process_dpi.h"
 #include "gdi/window_dc.h"
-#include "user/dpi.h"
 
 namespace gdi_test {
 

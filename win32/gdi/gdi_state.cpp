@@ -2,7 +2,7 @@
 
 #include "driver/driver.h"
 #include "gdi/gdi_objects.h"
-#include "user/dpi.h"
+#include "gdi/process_dpi.h"
 
 namespace win32::gdi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "user/dpi.h"
+#include "gdi/process_dpi.h"
 #include "user/painting.h"
 #include "user/user_state.h"
 

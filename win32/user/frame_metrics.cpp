@@ -1,7 +1,7 @@
 #include "user/frame_metrics.h"
 
 #include "driver/driver.h"
-#include "user/dpi.h"
+#include "gdi/process_dpi.h"
 
 namespace win32 {
 namespace {

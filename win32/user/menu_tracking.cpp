@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "gdi/process_dpi.h"
 #include "testing/user_testing.h"
-#include "user/dpi.h"
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_drawing.h"

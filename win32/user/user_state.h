@@ -103,7 +103,6 @@ struct UserState {
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;
-  bool dpi_aware = false;
   int default_position_index = 0;
 };
 

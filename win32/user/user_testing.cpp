@@ -5,8 +5,8 @@
 
 #include "driver/display_driver_slot.h"
 #include "driver/headless/headless_driver.h"
+#include "gdi/process_dpi.h"
 #include "shell/notify_icons.h"
-#include "user/dpi.h"
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_tracking.h"

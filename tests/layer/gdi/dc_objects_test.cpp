@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "driver/driver.h"
+#include "gdi/process_dpi.h"
 #include "gdi/window_dc.h"
 #include "support/gdi_fixture.h"
-#include "user/dpi.h"
 
 namespace {
 

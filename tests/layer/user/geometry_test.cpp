@@ -2,8 +2,8 @@
 // and the screen metrics that come from the driver.
 #include <gtest/gtest.h>
 
+#include "gdi/process_dpi.h"
 #include "support/user_fixture.h"
-#include "user/dpi.h"
 
 namespace {
 
