@@ -94,8 +94,8 @@ void Run::check_invariants() {
   FUZZ_CHECK(live_windows() == alive_windows_.size(),
              "the live windows differ from those the creation and destruction messages announced");
   for (HWND window : alive_windows_) FUZZ_CHECK(IsWindow(window), "a window announced as created is not a window");
-  for (const SurfaceInfo& shown : top_level_surfaces())
-    FUZZ_CHECK(shown.hwnd && IsWindow(shown.hwnd), "the display holds a window the program no longer has");
+  for (HWND shown : top_level_surface_windows())
+    FUZZ_CHECK(shown && IsWindow(shown), "the display holds a window the program no longer has");
 
   const std::vector<TrayIconInfo> icons = tray_icons();
   if (app_.icon().hWnd) {

@@ -107,6 +107,8 @@ std::optional<SurfaceInfo> surface_of(HWND hwnd);
 // Every top-level surface the display holds, in creation order; one whose window the layer
 // no longer knows has a null window.
 std::vector<SurfaceInfo> top_level_surfaces();
+// The windows of those surfaces alone, without the cost of describing each one.
+std::vector<HWND> top_level_surface_windows();
 
 struct MenuItemInfo {
   std::u16string text;

@@ -344,7 +344,11 @@ SurfaceInfo info_of(HWND hwnd, const HeadlessDriver::Surface& s) {
   info.class_name = s.params.class_name;
   info.owner = hwnd_of_surface(s.params.owner);
   info.presents = s.present_count;
-  for (size_t i = 0; i < s.icon.size(); ++i) info.icon.push_back({s.icon[i].size, s.icon_opaque_pixels[i]});
+  for (const IconImage& image : s.icon) {
+    int opaque = 0;
+    for (uint32_t p : image.argb) opaque += (p >> 24) == 0xFF;
+    info.icon.push_back({image.size, opaque});
+  }
   return info;
 }
 
@@ -367,6 +371,15 @@ std::vector<SurfaceInfo> top_level_surfaces() {
   if (!d) return out;
   for (const auto& [id, s] : d->surfaces())
     if (s.params.kind == SurfaceKind::top_level) out.push_back(info_of(hwnd_of_surface(id), s));
+  return out;
+}
+
+std::vector<HWND> top_level_surface_windows() {
+  std::vector<HWND> out;
+  HeadlessDriver* d = headless();
+  if (!d) return out;
+  for (const auto& [id, s] : d->surfaces())
+    if (s.params.kind == SurfaceKind::top_level) out.push_back(hwnd_of_surface(id));
   return out;
 }
 

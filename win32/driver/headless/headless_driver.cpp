@@ -131,12 +131,7 @@ void HeadlessDriver::set_title(SurfaceId surface, const std::u16string& title) {
 
 void HeadlessDriver::set_icon(SurfaceId surface, const std::vector<IconImage>& images) {
   auto it = surfaces_.find(surface);
-  if (it == surfaces_.end()) return;
-  it->second.icon = images;
-  it->second.icon_opaque_pixels.clear();
-  for (const IconImage& image : images)
-    it->second.icon_opaque_pixels.push_back(
-        int(std::count_if(image.argb.begin(), image.argb.end(), [](uint32_t p) { return (p >> 24) == 0xFF; })));
+  if (it != surfaces_.end()) it->second.icon = images;
 }
 
 void HeadlessDriver::set_geometry(SurfaceId surface, const ScreenRect& frame, const ScreenRect& client) {

@@ -31,10 +31,8 @@ class HeadlessDriver final : public Driver {
     // Every pixel has been presented at least once since the size last changed.
     bool pixels_whole = false;
     uint64_t present_count = 0;
-    // The window icon's images, as the layer last set them, and each one's opaque pixels,
-    // counted once when they are set: tests ask for them after every step.
+    // The window icon's images, as the layer last set them.
     std::vector<IconImage> icon;
-    std::vector<int> icon_opaque_pixels;
   };
   struct TrayIcon {
     IconImage image;
