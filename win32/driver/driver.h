@@ -160,6 +160,9 @@ class Driver {
   // Whether the driver keeps every pixel last presented on the surface, at this size, and
   // can give them back through read_presented.
   virtual bool holds_presented(SurfaceId /*surface*/, int32_t /*width*/, int32_t /*height*/) const { return false; }
+  // Whether those pixels live outside this process (a display server's memory): only then
+  // does a window that gives its own image back while the program sleeps save memory.
+  virtual bool holds_presented_elsewhere() const { return false; }
   // Copies those pixels into `to` (`stride` bytes a row); false, `to` untouched, when the
   // driver no longer has them.
   virtual bool read_presented(SurfaceId /*surface*/, uint32_t* /*to*/, int32_t /*width*/, int32_t /*height*/,

@@ -8,9 +8,10 @@
 namespace win32::gdi {
 
 // Frees the pooled images of deleted bitmaps and then hands the allocator's free pages back
-// to the system. Does nothing when no bitmap was deleted since the last call, so a loop
-// woken by every pointer motion pays nothing for it.
-void release_idle_memory();
+// to the system. Does nothing when no bitmap was deleted since the last call and the
+// caller freed nothing itself (`freed_more`), so a loop woken by every pointer motion pays
+// nothing for it.
+void release_idle_memory(bool freed_more = false);
 
 // Destroys the images of deleted bitmaps and destroyed windows kept for reuse and answers
 // whether there were any; defined beside that pool.

@@ -166,6 +166,12 @@ HWND foreground_window();
 // The presented pixel (0xRRGGBB) at a point of a window's client area, read from what the
 // driver last received, or nullopt outside it or before anything was presented.
 std::optional<uint32_t> presented_pixel(HWND hwnd, POINT client);
+// Whether a top-level window holds its client image in the layer; an idle window whose
+// pixels the driver holds gives it back until it is drawn into again.
+bool holds_window_image(HWND hwnd);
+// Makes the headless screen's copy of presented pixels count as a display server's, kept
+// outside the program, as the X server's are; off with each use_headless.
+void presented_pixels_elsewhere(bool elsewhere);
 
 // The message log. A recorder collects, from its creation until it is destroyed, every
 // message that a window procedure receives (of one window, or of all with null).

@@ -267,7 +267,7 @@ Fetch fetch_message(MSG* out, HWND filter, UINT first, UINT last, bool remove, W
     if (!driver) return wait == Wait::no ? Fetch::none : Fetch::error;
     if (wait == Wait::no || (wait == Wait::once && waited)) return Fetch::none;
     present_all_pending();
-    gdi::release_idle_memory();
+    gdi::release_idle_memory(park_idle_windows());
     waited = true;
     if (!driver->wait_events()) {
       q.display_lost = true;

@@ -124,6 +124,8 @@ cairo_surface_t* park_image(HDC dc, cairo_surface_t* spare) {
   if (!held) return nullptr;
   Window& root = *held->root;
   if (root.pixels == Window::Pixels::window_colour) return hand_over(*held, spare, Window::Pixels::window_colour);
+  // Already away (the window slept and was drawn into since): its image holds nothing.
+  if (root.pixels == Window::Pixels::in_driver) return hand_over(*held, spare, Window::Pixels::in_driver);
   if (root.pixels != Window::Pixels::in_image || !rect_empty(root.unpresented) || !root.surface) return nullptr;
   Driver* driver = layer_driver();
   if (!driver || !driver->holds_presented(root.surface, cairo_image_surface_get_width(held->image),
@@ -243,6 +245,7 @@ HWND window_needing_paint(HWND filter) {
 void unpark(Window& root) {
   const Window::Pixels pixels = root.pixels;
   if (pixels == Window::Pixels::in_image) return;
+  if (!root.image) fit_backing_image(root);
   root.pixels = Window::Pixels::in_image;
   cairo_surface_t* image = root.image.get();
   if (pixels == Window::Pixels::window_colour) {
@@ -265,6 +268,13 @@ void unpark(Window& root) {
 void fit_backing_image(Window& root) {
   int width = std::max<LONG>(1, root.client.right - root.client.left);
   int height = std::max<LONG>(1, root.client.bottom - root.client.top);
+  if (!root.image && root.pixels == Window::Pixels::in_driver) {
+    // Given back while the program slept: an image that nothing has touched stands in, and
+    // the pixels stay in the driver until something needs them. If the window was resized
+    // meanwhile, the driver no longer has them at this size and the window paints again.
+    root.image.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    return;
+  }
   if (root.image && cairo_image_surface_get_width(root.image.get()) == width &&
       cairo_image_surface_get_height(root.image.get()) == height)
     return;
@@ -285,6 +295,26 @@ void fit_backing_image(Window& root) {
     root.pixels = Window::Pixels::window_colour;
   }
   root.image = std::move(image);
+}
+
+bool park_idle_windows() {
+  Driver* driver = layer_driver();
+  if (!driver || !driver->holds_presented_elsewhere()) return false;
+  bool parked = false;
+  for (HWND hwnd : user_state().top_levels) {
+    Window* w = peek_window(hwnd);
+    // The window's own reference only: no DC draws into the image and no bitmap has it.
+    if (!w || !w->image || w->pixels != Window::Pixels::in_image || !rect_empty(w->unpresented) || !w->surface ||
+        cairo_surface_get_reference_count(w->image.get()) != 1)
+      continue;
+    if (!driver->holds_presented(w->surface, cairo_image_surface_get_width(w->image.get()),
+                                 cairo_image_surface_get_height(w->image.get())))
+      continue;
+    w->image.reset();
+    w->pixels = Window::Pixels::in_driver;
+    parked = true;
+  }
+  return parked;
 }
 
 void present_if_settled(HWND root) {

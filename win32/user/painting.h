@@ -22,6 +22,11 @@ void fit_backing_image(Window& root);
 // Puts a top-level window's pixels into its image when they are elsewhere (see
 // Window::pixels and park_image in painting.cpp).
 void unpark(Window& root);
+// Before the loop sleeps: a top-level window whose every pixel the driver holds as last
+// presented outside this process, and whose image nothing else holds, gives that image back; a fresh one is
+// made when the window is drawn into next, and its pixels are fetched only if anything
+// needs them. Answers whether any image was given back.
+bool park_idle_windows();
 // Presents the root's unpresented area if nothing in its tree still waits for WM_PAINT.
 void present_if_settled(HWND root);
 

@@ -455,6 +455,15 @@ void set_cursor_pos(POINT screen) {
 
 HWND foreground_window() { return GetForegroundWindow(); }
 
+void presented_pixels_elsewhere(bool elsewhere) {
+  if (HeadlessDriver* d = headless()) d->set_presented_elsewhere(elsewhere);
+}
+
+bool holds_window_image(HWND hwnd) {
+  Window* root = peek_window(root_of(hwnd));
+  return root && root->image != nullptr;
+}
+
 std::optional<uint32_t> presented_pixel(HWND hwnd, POINT client) {
   HeadlessDriver* d = headless();
   Window* root = peek_window(root_of(hwnd));

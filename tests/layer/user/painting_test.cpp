@@ -65,6 +65,21 @@ class PaintingTest : public UserLayerTest {
     pump();
     return hwnd;
   }
+  // Runs the program's loop until it would sleep, once; `asleep` runs where it waits.
+  static void sleep_once(const std::function<void()>& asleep) {
+    bool slept = false;
+    on_idle([&] {
+      if (slept) return false;
+      slept = true;
+      asleep();
+      PostQuitMessage(0);
+      return true;
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    on_idle(nullptr);
+    EXPECT_TRUE(slept);
+  }
   // Every WM_PAINT from now on draws through a whole-window bitmap, as a double-buffered
   // repaint does: the bitmap, black when new, is filled with `fill()`'s brush and handed to
   // `act` before it is deleted and the paint ends.
@@ -393,6 +408,69 @@ TEST_F(PaintingTest, AFirstPaintThatCopiesNothingShowsTheWindowColour) {
   set_handler(nullptr);
   DestroyWindow(hwnd);
   DeleteObject(blue);
+}
+
+// A tray program sleeps most of its life: a window whose pixels a display server holds
+// gives its image back while the loop sleeps, and has its pixels again whatever it does
+// next. Where the display's copy is in the program's own memory nothing is given back.
+TEST_F(PaintingTest, ASleepingWindowGivesBackItsImageAndKeepsItsPixels) {
+  constexpr uint32_t red = 0xC80000u, blue = 0x0000B4u;
+  presented_pixels_elsewhere(true);
+  HBRUSH red_brush = CreateSolidBrush(RGB(200, 0, 0)), blue_brush = CreateSolidBrush(RGB(0, 0, 180));
+  struct Probe {
+    POINT at;
+    uint32_t pixel;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    std::vector<Probe> probes;
+  };
+  const std::vector<Case> cases = {
+      {"only read", [](HWND) {}, {{{30, 30}, red}}},
+      {"repainted through a bitmap",
+       [](HWND hwnd) {
+         InvalidateRect(hwnd, nullptr, FALSE);
+         pump();
+       },
+       {{{30, 30}, blue}}},
+      {"drawn on in part",
+       [&](HWND hwnd) {
+         HDC window = GetDC(hwnd);
+         const RECT square{10, 10, 20, 20};
+         FillRect(window, &square, blue_brush);
+         ReleaseDC(hwnd, window);
+         pump();
+       },
+       {{{15, 15}, blue}, {{30, 30}, red}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool first = true;
+    paint_through_bitmap([&] { return first ? red_brush : blue_brush; },
+                         [](HWND, HDC window, const ClientBitmap& buffer) { EXPECT_TRUE(buffer.copy_onto(window)); });
+    HWND hwnd = shown_window();
+    first = false;
+    ASSERT_TRUE(holds_window_image(hwnd));
+    sleep_once([&] { EXPECT_FALSE(holds_window_image(hwnd)) << "the image is given back before the loop sleeps"; });
+    c.act(hwnd);
+    for (const Probe& p : c.probes) EXPECT_EQ(presented_pixel(hwnd, p.at), p.pixel) << p.at.x << "," << p.at.y;
+    HDC window = GetDC(hwnd);
+    for (const Probe& p : c.probes) EXPECT_EQ(rgb_of(dc_pixel(window, int(p.at.x), int(p.at.y))), p.pixel);
+    ReleaseDC(hwnd, window);
+    set_handler(nullptr);
+    DestroyWindow(hwnd);
+  }
+  for (HBRUSH b : {red_brush, blue_brush}) DeleteObject(b);
+}
+
+TEST_F(PaintingTest, AWindowKeepsItsImageWhenTheDisplaysCopyIsInTheProgram) {
+  paint_through_bitmap([] { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); },
+                       [](HWND, HDC window, const ClientBitmap& buffer) { EXPECT_TRUE(buffer.copy_onto(window)); });
+  HWND hwnd = shown_window();
+  sleep_once([&] { EXPECT_TRUE(holds_window_image(hwnd)); });
+  set_handler(nullptr);
+  DestroyWindow(hwnd);
 }
 
 TEST_F(PaintingTest, EraseBackgroundAnswersWhetherItErased) {

@@ -66,6 +66,10 @@ class HeadlessDriver final : public Driver {
   void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) override;
   bool holds_presented(SurfaceId surface, int32_t width, int32_t height) const override;
   bool read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) override;
+  // The screen's copy is in this process, so by default giving a window's image back saves
+  // nothing; a test of that policy makes the screen stand for a display server.
+  bool holds_presented_elsewhere() const override { return presented_elsewhere_; }
+  void set_presented_elsewhere(bool elsewhere) { presented_elsewhere_ = elsewhere; }
 
   bool wait_events() override;
   void poll_events() override;
@@ -117,6 +121,7 @@ class HeadlessDriver final : public Driver {
 
  private:
   InputSink* sink_ = nullptr;
+  bool presented_elsewhere_ = false;
   int width_;
   int height_;
   int dpi_;

@@ -53,6 +53,7 @@ class X11Driver final : public Driver {
   void activate(SurfaceId surface) override;
   void present(SurfaceId surface, const PixelView& pixels, const ScreenRect& dirty) override;
   bool holds_presented(SurfaceId surface, int32_t width, int32_t height) const override;
+  bool holds_presented_elsewhere() const override { return true; }
   bool read_presented(SurfaceId surface, uint32_t* to, int32_t width, int32_t height, int32_t stride) override;
 
   bool wait_events() override;
