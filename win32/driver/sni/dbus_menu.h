@@ -44,7 +44,6 @@ class DbusMenu {
   int event_group(sd_bus_message* call);
   int about_to_show(sd_bus_message* call);
   int about_to_show_group(sd_bus_message* call);
-  uint32_t revision() const { return revision_; }
 
  private:
   enum class Request : uint8_t { none, capture, live };
