@@ -192,9 +192,11 @@ class Driver {
   virtual void tray_menu_end(TrayIconId /*icon*/) {}
 };
 
-// The process's driver, opened on first use: headless when W32_DRIVER=headless (or a test
-// installed one), x11 otherwise. Answers null when the display cannot be opened; the
-// reason has then been written to stderr once.
+// The process's driver, opened on first use: the one W32_DRIVER names (wayland, x11 or
+// headless), a test's installed one, or else the session's: wayland when WAYLAND_DISPLAY is
+// set, x11 when DISPLAY is, wayland when only the compositor's default socket exists.
+// Answers null when the display cannot be opened; the reason has then been written to
+// stderr once.
 Driver* display_driver();
 
 // Replaces the process's driver (tests). Takes ownership; null closes the current one.

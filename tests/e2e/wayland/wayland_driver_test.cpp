@@ -246,6 +246,15 @@ TEST_F(WaylandDriverTest, WithTheCompositorsFrameAPressLandsInTheLayersPixels) {
   EXPECT_EQ(press->screen.x, p.client.left + 30 * scale);
   EXPECT_EQ(press->screen.y, p.client.top + 40 * scale);
   EXPECT_EQ(driver->cursor_position().x, press->screen.x);
+
+  // Hiding a focused window takes its focus, told from the next event wait, not from show.
+  size_t before = sink.events.size();
+  driver->show(id, ShowState::hidden, false);
+  EXPECT_EQ(sink.events.size(), before);
+  driver->poll_events();
+  ASSERT_GT(sink.events.size(), before);
+  EXPECT_EQ(sink.events[before].kind, Recorded::focus);
+  EXPECT_FALSE(sink.events[before].pressed);
   driver->destroy_surface(id);
 }
 

@@ -211,7 +211,9 @@ void WaylandDriver::show(SurfaceId surface, ShowState state, bool activate_it) {
   switch (state) {
     case ShowState::hidden:
       if (s->toplevel->mapped()) {
-        if (s->focused && sink()) sink_->input_focus(s->id, false);
+        // The compositor says nothing more of a surface it no longer shows: its focus goes
+        // with it, reported from the next event wait as every input is.
+        if (s->focused) focus_lost_.push_back(s->id);
         s->focused = false;
         s->toplevel->unmap();
         if (pointer_surface_ == s->id) pointer_surface_ = 0;

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/wayland/wayland_connection.h"
@@ -151,6 +152,8 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
   int buttons_down_ = 0;
   SurfaceId keyboard_surface_ = 0;
   bool refused_popups_ = false;
+  // Hidden surfaces that had the focus, to be reported as losing it.
+  std::vector<SurfaceId> focus_lost_;
   std::unique_ptr<WaylandSeat> seat_;
   std::unique_ptr<WaylandActivation> activation_;
   std::unique_ptr<WaylandTray> tray_;

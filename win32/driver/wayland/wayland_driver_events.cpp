@@ -28,12 +28,16 @@ bool WaylandDriver::check_connection() {
 
 bool WaylandDriver::flush() {
   if (lost_) return false;
-  // A full socket is flushed again before the next sleep; only a broken one is a failure.
-  if (wl_display_flush(connection_->display()) < 0 && errno != EAGAIN) return check_connection();
-  return true;
+  // A full socket is flushed again before the next sleep. A broken one is reported from the
+  // next event wait, where the sink may be called.
+  return wl_display_flush(connection_->display()) >= 0 || errno == EAGAIN;
 }
 
 bool WaylandDriver::dispatch_pending() {
+  std::vector<SurfaceId> lost;
+  lost.swap(focus_lost_);
+  for (SurfaceId id : lost)
+    if (find(id) && sink()) sink_->input_focus(id, false);
   wl_display* display = connection_->display();
   wl_display_dispatch_queue_pending(display, release_queue_);
   if (wl_display_dispatch_pending(display) < 0) return check_connection();
