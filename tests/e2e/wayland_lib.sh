@@ -32,6 +32,16 @@ wl_begin() {
   export XDG_RUNTIME_DIR=$WL_RUN
 }
 
+# wl_reachable BINARY: the binary's path, or a copy the session's user can run when the
+# build tree is closed to that user (a build under root's home).
+wl_reachable() {
+  if as_user test -x "$1"; then
+    echo "$1"
+  else
+    cp "$1" "$WL_RUN/" && chmod 755 "$WL_RUN/$(basename "$1")" && echo "$WL_RUN/$(basename "$1")"
+  fi
+}
+
 # as_user COMMAND...: runs it as the session's user with the session's environment.
 as_user() {
   user_command

@@ -24,6 +24,7 @@ wl_start_sway "$scale" "$(px 1400)x$(px 900)"
 WL_SHOT_SCALE=$scale
 wl_start_bus
 wl_start_waybar
+binary=$(wl_reachable "$binary")
 wl_start_pointer "$pointer"
 
 
