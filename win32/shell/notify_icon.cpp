@@ -10,6 +10,7 @@
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/message_queue.h"
+#include "user/shell_hooks.h"
 #include "user/stock_icons.h"
 
 namespace win32 {
@@ -146,6 +147,9 @@ BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, NOTIFYICONDATAW* lpData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // From the first call on, the window layer hands this file its icons' input and tells it
+  // of destroyed windows.
+  shell_hooks() = ShellHooks{deliver_tray_input, forget_notify_icons_of};
   if (!IsWindow(lpData->hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "gdi/idle_memory.h"
-#include "shell/notify_icons.h"
 #include "user/layer_driver.h"
 #include "user/message_queue.h"
 #include "user/painting.h"
+#include "user/shell_hooks.h"
 #include "user/window_proc_call.h"
 #include "user/window_tree.h"
 
@@ -31,7 +31,7 @@ void free_window(HWND hwnd) {
   Window* w = peek_window(hwnd);
   if (!w) return;
   purge_window_messages(hwnd);
-  forget_notify_icons_of(hwnd);
+  if (auto forget = shell_hooks().window_destroyed) forget(hwnd);
   if (w->surface) {
     if (Driver* driver = peek_layer_driver()) driver->destroy_surface(w->surface);
     w->surface = 0;

@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include "shell/notify_icons.h"
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_tracking.h"
 #include "user/message_queue.h"
+#include "user/shell_hooks.h"
 #include "user/user_state.h"
 #include "user/window_tree.h"
 
@@ -186,7 +186,7 @@ class LayerInputSink final : public InputSink {
     if (menu_tracking_active()) menu_input_grab_lost();
   }
   void input_tray(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t) override {
-    deliver_tray_input(icon, event, POINT{anchor.x, anchor.y});
+    if (auto deliver = shell_hooks().tray_input) deliver(icon, event, POINT{anchor.x, anchor.y});
   }
   void input_tray_menu_done(TrayIconId icon, int chosen) override {
     ++message_queue().deliveries;

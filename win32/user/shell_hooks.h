@@ -1,0 +1,19 @@
+// What the window layer tells the shell above it without depending on it: where an icon's
+// input goes and which window has gone. The shell fills these in when the program first
+// calls it, so a program without icons pays nothing and the window layer names no shell code.
+#pragma once
+
+#include <windows.h>
+
+#include "driver/driver.h"
+
+namespace win32 {
+
+struct ShellHooks {
+  void (*tray_input)(TrayIconId icon, TrayInput event, POINT anchor) = nullptr;
+  void (*window_destroyed)(HWND hwnd) = nullptr;
+};
+
+ShellHooks& shell_hooks();
+
+}  // namespace win32
