@@ -61,11 +61,11 @@ void WaylandTray::remove(TrayIconId icon) {
   if (shown_) sni_->hide(icon);
   icons_.erase(it);
   // Input still queued for the icon must not reach the layer after it is gone.
-  std::erase_if(pending_, [icon](const PendingInput& p) { return p.icon == icon; });
+  pending_.forget(icon);
 }
 
 void WaylandTray::tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) {
-  pending_.push_back(PendingInput{icon, event, anchor, time_ms});
+  pending_.push_input(icon, event, anchor, time_ms);
 }
 
 bool WaylandTray::menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
@@ -77,7 +77,7 @@ void WaylandTray::menu_end(TrayIconId icon) {
 }
 
 void WaylandTray::tray_menu_done(TrayIconId icon, int chosen) {
-  pending_.push_back(PendingInput{icon, TrayInput::menu_request, ScreenPoint{}, 0, true, chosen});
+  pending_.push_menu_done(icon, chosen);
 }
 
 int WaylandTray::poll_fd() const { return sni_ ? sni_->fd() : -1; }
@@ -97,20 +97,7 @@ bool WaylandTray::deliver() {
     host_changed_ = false;
     follow_host();
   }
-  bool delivered = false;
-  while (!pending_.empty()) {
-    const PendingInput input = pending_.front();
-    pending_.pop_front();
-    if (!icons_.count(input.icon)) continue;
-    InputSink* sink = *sink_;
-    if (!sink) continue;
-    if (input.menu_done)
-      sink->input_tray_menu_done(input.icon, input.chosen);
-    else
-      sink->input_tray(input.icon, input.event, input.anchor, input.time_ms);
-    delivered = true;
-  }
-  return delivered;
+  return pending_.deliver(sink_, [this](TrayIconId icon) { return icons_.count(icon) != 0; });
 }
 
 }  // namespace win32

@@ -4,13 +4,13 @@
 // code is done with the message that brought it, then handed to the layer.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/sni/tray_input_queue.h"
 #include "driver/sni/tray_signals.h"
 
 namespace win32 {
@@ -45,15 +45,6 @@ class WaylandTray final : private TraySignals {
     IconImage image;
     std::u16string tooltip;
   };
-  // Input on an icon, or (menu_done) the end of the host's menu for it.
-  struct PendingInput {
-    TrayIconId icon;
-    TrayInput event;
-    ScreenPoint anchor;
-    uint32_t time_ms;
-    bool menu_done = false;
-    int chosen = -1;
-  };
   void tray_host_changed() override { host_changed_ = true; }
   void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
   void tray_menu_done(TrayIconId icon, int chosen) override;
@@ -67,7 +58,7 @@ class WaylandTray final : private TraySignals {
   bool host_changed_ = false;
   bool warned_no_host_ = false;
   bool warned_no_bus_ = false;
-  std::deque<PendingInput> pending_;
+  TrayInputQueue pending_;
   std::string activation_token_;
   std::unique_ptr<SniService> sni_;
 };

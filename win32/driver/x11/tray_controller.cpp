@@ -87,7 +87,7 @@ void TrayController::remove(TrayIconId icon) {
   if (host_ == Host::system_tray) xembed_->hide(icon);
   icons_.erase(it);
   // Input still queued for the icon must not reach the layer after it is gone.
-  std::erase_if(pending_, [icon](const PendingInput& p) { return p.icon == icon; });
+  pending_.forget(icon);
 }
 
 bool TrayController::menu_begin(TrayIconId icon, const std::vector<TrayMenuItem>& items) {
@@ -101,11 +101,11 @@ void TrayController::menu_end(TrayIconId icon) {
 void TrayController::tray_host_changed() { host_changed_ = true; }
 
 void TrayController::tray_menu_done(TrayIconId icon, int chosen) {
-  pending_.push_back(PendingInput{icon, TrayInput::menu_request, ScreenPoint{}, 0, true, chosen});
+  pending_.push_menu_done(icon, chosen);
 }
 
 void TrayController::tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) {
-  pending_.push_back(PendingInput{icon, event, anchor, time_ms});
+  pending_.push_input(icon, event, anchor, time_ms);
 }
 
 void TrayController::deliver() {
@@ -113,17 +113,7 @@ void TrayController::deliver() {
     host_changed_ = false;
     choose_host();
   }
-  while (!pending_.empty()) {
-    const PendingInput input = pending_.front();
-    pending_.pop_front();
-    if (!icons_.count(input.icon)) continue;
-    InputSink* sink = *sink_;
-    if (!sink) continue;
-    if (input.menu_done)
-      sink->input_tray_menu_done(input.icon, input.chosen);
-    else
-      sink->input_tray(input.icon, input.event, input.anchor, input.time_ms);
-  }
+  pending_.deliver(sink_, [this](TrayIconId icon) { return icons_.count(icon) != 0; });
 }
 
 bool TrayController::handle_event(const xcb_generic_event_t* event) {

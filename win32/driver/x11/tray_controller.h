@@ -3,10 +3,10 @@
 // with a host runs, else the XEmbed system tray, moving the icons when hosts come and go.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <memory>
 
+#include "driver/sni/tray_input_queue.h"
 #include "driver/sni/tray_signals.h"
 #include "driver/x11/tray_xembed.h"
 #include "driver/x11/x11_tray.h"
@@ -41,15 +41,6 @@ class TrayController final : public X11Tray, private TraySignals {
     IconImage image;
     std::u16string tooltip;
   };
-  // Input on an icon, or (menu_done) the end of the host's menu for it.
-  struct PendingInput {
-    TrayIconId icon;
-    TrayInput event;
-    ScreenPoint anchor;
-    uint32_t time_ms;
-    bool menu_done = false;
-    int chosen = -1;
-  };
 
   void tray_host_changed() override;
   void tray_input(TrayIconId icon, TrayInput event, ScreenPoint anchor, uint32_t time_ms) override;
@@ -67,7 +58,7 @@ class TrayController final : public X11Tray, private TraySignals {
   Host host_ = Host::none;
   bool host_changed_ = false;
   bool warned_no_host_ = false;
-  std::deque<PendingInput> pending_;
+  TrayInputQueue pending_;
   std::unique_ptr<XembedHost> xembed_;
   std::unique_ptr<SniService> sni_;
 };
