@@ -16,7 +16,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb x11-utils x11-xserver-utils xdotool imagemagick
   icewm openbox trayer dbus systemd valgrind desktop-file-utils xsettingsd
-  sway grim wtype waybar jq
+  sway grim wtype waybar jq xwayland
   xfce4-panel lxqt-panel gnome-shell gnome-shell-extension-appindicator libglib2.0-bin
 )
 

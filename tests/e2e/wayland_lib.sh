@@ -73,7 +73,7 @@ wl_start_sway() {
   local scale=$1 mode=$2
   cat >"$WL_RUN/sway.conf" <<CONF
 output HEADLESS-1 mode $mode scale $scale
-xwayland disable
+xwayland ${WL_XWAYLAND:-disable}
 default_border normal 2
 focus_follows_mouse no
 CONF
