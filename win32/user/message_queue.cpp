@@ -141,17 +141,25 @@ DWORD message_time() {
   return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tag) {
-  MessageQueue& q = message_queue();
+namespace {
+
+// A message as it is queued now: stamped with the time and where the pointer is.
+MSG stamped(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD lprivate) {
   MSG m{};
   m.hwnd = hwnd;
   m.message = message;
   m.wParam = wparam;
   m.lParam = lparam;
   m.time = message_time();
-  m.pt = q.cursor;
-  m.lPrivate = tag;
-  q.posted.push_back(m);
+  m.pt = message_queue().cursor;
+  m.lPrivate = lprivate;
+  return m;
+}
+
+}  // namespace
+
+void post_tagged(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tag) {
+  message_queue().posted.push_back(stamped(hwnd, message, wparam, lparam, tag));
   if (Driver* driver = peek_layer_driver()) driver->wake();
 }
 
@@ -213,15 +221,7 @@ void post_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, DWORD tex
       return;
     }
   }
-  MSG m{};
-  m.hwnd = hwnd;
-  m.message = message;
-  m.wParam = wparam;
-  m.lParam = lparam;
-  m.time = message_time();
-  m.pt = q.cursor;
-  m.lPrivate = text;
-  q.input.push_back(m);
+  q.input.push_back(stamped(hwnd, message, wparam, lparam, text));
 }
 
 void post_layer_action(HWND hwnd, LayerAction action, LPARAM data) {
