@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "user/layer_driver.h"
+#include "user/menu_loop_end.h"
 #include "user/message_queue.h"
 #include "user/user_state.h"
 #include "user/window_proc_call.h"
@@ -117,16 +118,14 @@ std::optional<BOOL> track_host_menu(TrayIconId icon, const Menu& menu, UINT flag
   tracking = &t;
   send(owner, WM_ENTERMENULOOP, TRUE, 0);
 
-  bool quit_seen = false;
-  WPARAM quit_code = 0;
+  std::optional<WPARAM> quit;
   while (t.outcome == Outcome::open) {
     if (!peek_window(owner)) break;
     MSG msg;
     Fetch f = fetch_message(&msg, nullptr, 0, 0, true, Wait::once);
     if (f == Fetch::none) continue;
     if (f == Fetch::quit) {
-      quit_seen = true;
-      quit_code = msg.wParam;
+      quit = msg.wParam;
       break;
     }
     if (f != Fetch::message) break;
@@ -136,15 +135,11 @@ std::optional<BOOL> track_host_menu(TrayIconId icon, const Menu& menu, UINT flag
 
   tracking = outer;
   if (t.outcome == Outcome::open) decline(icon);
-  if (quit_seen) PostQuitMessage(int(quit_code));
-  if (peek_window(owner)) send(owner, WM_EXITMENULOOP, TRUE, 0);
   const bool chosen = t.outcome == Outcome::chosen && t.chosen >= 0 && size_t(t.chosen) < t.items.size() &&
                       !t.items[size_t(t.chosen)].separator() && !t.items[size_t(t.chosen)].grayed();
-  if (!chosen) return (flags & TPM_RETURNCMD) ? 0 : TRUE;
-  const UINT_PTR id = t.items[size_t(t.chosen)].id;
-  if (flags & TPM_RETURNCMD) return BOOL(id);
-  if (peek_window(owner)) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  return TRUE;
+  std::optional<UINT_PTR> command;
+  if (chosen) command = t.items[size_t(t.chosen)].id;
+  return end_menu_loop(owner, flags, quit, command);
 }
 
 void host_menu_done(TrayIconId icon, int chosen) {

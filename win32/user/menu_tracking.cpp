@@ -14,6 +14,7 @@
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_drawing.h"
+#include "user/menu_loop_end.h"
 #include "user/message_queue.h"
 #include "user/popup_menu.h"
 #include "user/user_state.h"
@@ -230,8 +231,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   redraw(t);
   driver->show(t.surface, ShowState::normal, false);
 
-  bool quit_seen = false;
-  WPARAM quit_code = 0;
+  std::optional<WPARAM> quit;
   while (t.outcome == Outcome::open) {
     if (!peek_window(hWnd)) {
       t.outcome = Outcome::cancelled;
@@ -243,8 +243,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
     if (f == Fetch::none) continue;
     if (f == Fetch::quit) {
       // The menu closes and the quit stays for the program's own loop.
-      quit_seen = true;
-      quit_code = msg.wParam;
+      quit = msg.wParam;
       t.outcome = Outcome::cancelled;
       break;
     }
@@ -258,12 +257,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
 
   current = nullptr;
   if (Driver* d = peek_layer_driver()) d->destroy_surface(t.surface);
-  if (quit_seen) PostQuitMessage(int(quit_code));
-  if (peek_window(hWnd)) send(hWnd, WM_EXITMENULOOP, TRUE, 0);
-  if (t.outcome == Outcome::chosen) {
-    if (uFlags & TPM_RETURNCMD) return BOOL(t.chosen);
-    if (peek_window(hWnd)) PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(t.chosen, 0), 0);
-    return TRUE;
-  }
-  return (uFlags & TPM_RETURNCMD) ? 0 : TRUE;
+  std::optional<UINT_PTR> command;
+  if (t.outcome == Outcome::chosen) command = t.chosen;
+  return end_menu_loop(hWnd, uFlags, quit, command);
 }
