@@ -82,7 +82,7 @@ int get_icon_theme_path(sd_bus*, const char*, const char*, const char*, sd_bus_m
   return r;
 }
 
-// The first entry names the library's vtable layout, known only once the library is loaded.
+// The first entry is start_vtable's to fill.
 sd_bus_vtable menu_vtable[] = {
     {},
     SD_BUS_PROPERTY("Version", "u", get_version, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -114,12 +114,7 @@ struct DbusMenu::HeldCall {
 };
 
 DbusMenu::DbusMenu(sd_bus* bus, TrayIconId icon, TraySignals& signals) : bus_(bus), icon_(icon), signals_(signals) {
-  sd_bus_vtable& start = menu_vtable[0];
-  start.type = _SD_BUS_VTABLE_START;
-  start.flags = 0;
-  start.x.start.element_size = sizeof(sd_bus_vtable);
-  start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
-  start.x.start.vtable_format_reference = sd_bus_library()->vtable_format;
+  start_vtable(menu_vtable[0]);
   if (bus_api().add_object_vtable(bus_, &slot_, path, menu_interface, menu_vtable, this) < 0) slot_ = nullptr;
 }
 

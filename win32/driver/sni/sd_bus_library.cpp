@@ -30,6 +30,14 @@ const SdBusLibrary* sd_bus_library() {
   return loaded;
 }
 
+void start_vtable(sd_bus_vtable& first) {
+  first.type = _SD_BUS_VTABLE_START;
+  first.flags = 0;
+  first.x.start.element_size = sizeof(sd_bus_vtable);
+  first.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
+  first.x.start.vtable_format_reference = sd_bus_library()->vtable_format;
+}
+
 }  // namespace win32
 
 #endif

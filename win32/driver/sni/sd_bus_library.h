@@ -32,4 +32,8 @@ bool user_bus_may_exist();
 // The loaded library, or null (with a line on stderr) when it cannot be loaded whole.
 const SdBusLibrary* sd_bus_library();
 
+// Fills a vtable's first entry, which names the loaded library's vtable layout: the layout is
+// known only once the library is loaded, so the entry is written before the vtable is added.
+void start_vtable(sd_bus_vtable& first);
+
 }  // namespace win32

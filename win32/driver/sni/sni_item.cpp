@@ -129,7 +129,7 @@ int method_provide_activation_token(sd_bus_message* m, void* userdata, sd_bus_er
   return r;
 }
 
-// The first entry names the library's vtable layout, known only once the library is loaded.
+// The first entry is start_vtable's to fill.
 sd_bus_vtable item_vtable[] = {
     {},
     SD_BUS_PROPERTY("Category", "s", get_string, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -189,12 +189,7 @@ int sni_bus_timeout_ms(sd_bus* bus) {
 }
 
 std::unique_ptr<SniItem> SniItem::open(TrayIconId id, TraySignals& signals) {
-  sd_bus_vtable& start = item_vtable[0];
-  start.type = _SD_BUS_VTABLE_START;
-  start.flags = 0;
-  start.x.start.element_size = sizeof(sd_bus_vtable);
-  start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
-  start.x.start.vtable_format_reference = sd_bus_library()->vtable_format;
+  start_vtable(item_vtable[0]);
   sd_bus* raw = nullptr;
   int r = bus_api().open_user(&raw);
   if (r < 0) {
