@@ -1,8 +1,5 @@
 #include "driver/wayland/wayland_driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -50,10 +47,7 @@ std::unique_ptr<Driver> WaylandDriver::open(Frames frames) {
 WaylandDriver::WaylandDriver(std::unique_ptr<WaylandConnection> connection) : connection_(std::move(connection)) {}
 
 bool WaylandDriver::initialise() {
-  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("vistrel: cannot create the event loop's wake-up pipe");
-    return false;
-  }
+  if (!wake_pipe_.open()) return false;
   WaylandGlobals& g = connection_->globals();
   // The process draws at the scale of the output it starts on, for its whole life: the
   // DPI a Win32 program reads at start-up is the one it keeps. A fractional scale needs the
@@ -89,8 +83,6 @@ WaylandDriver::~WaylandDriver() {
   // Surfaces and their buffers go before the queue their buffers' events arrive on.
   surfaces_.clear();
   if (release_queue_) wl_event_queue_destroy(release_queue_);
-  for (int fd : wake_pipe_)
-    if (fd >= 0) ::close(fd);
 }
 
 WaylandDriver::Surface* WaylandDriver::find(SurfaceId id) {

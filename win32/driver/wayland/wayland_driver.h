@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/wake_pipe.h"
 #include "driver/wayland/wayland_connection.h"
 #include "driver/wayland/wayland_decoration.h"
 #include "driver/wayland/wayland_scale.h"
@@ -141,7 +142,7 @@ class WaylandDriver final : public Driver, private WaylandSeatListener, private 
   InputSink* sink_ = nullptr;
   bool delivered_ = false;
   bool lost_ = false;
-  int wake_pipe_[2] = {-1, -1};
+  WakePipe wake_pipe_;
   SurfaceId next_id_ = 1;
   std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
   SurfaceId pointer_surface_ = 0;

@@ -2,7 +2,6 @@
 // poll() on the connection, the tray's bus and the wake-up pipe. A connection that breaks,
 // a protocol error included, is reported once and ends the loop.
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -60,7 +59,7 @@ bool WaylandDriver::wait_events() {
       wl_display_dispatch(display);
       return check_connection();
     }
-    pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_pipe_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
     if (int fd = tray_->poll_fd(); fd >= 0) {
       fds[2].fd = fd;
@@ -79,9 +78,7 @@ bool WaylandDriver::wait_events() {
     }
     bool woken = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char buffer[64];
-      while (::read(wake_pipe_[0], buffer, sizeof buffer) > 0) {
-      }
+      wake_pipe_.drain();
       woken = true;
     }
     if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -116,10 +113,7 @@ void WaylandDriver::poll_events() {
 }
 
 void WaylandDriver::wake() {
-  if (wake_pipe_[1] < 0) return;
-  char byte = 1;
-  // A full pipe already guarantees a wake-up; nothing is lost by a failed write.
-  [[maybe_unused]] ssize_t written = ::write(wake_pipe_[1], &byte, 1);
+  wake_pipe_.wake();
 }
 
 }  // namespace win32

@@ -1,6 +1,5 @@
 #include "driver/x11/x11_driver.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,10 +103,7 @@ bool X11Driver::initialise() {
                  display_name_.c_str());
     return false;
   }
-  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("vistrel: cannot create the event loop's wake-up pipe");
-    return false;
-  }
+  if (!wake_pipe_.open()) return false;
   screen_info_.send_second();
   xcb_get_selection_owner_cookie_t settings_owner = request_settings_owner(c, atoms_);
   X11PixelTransport::prefetch_request_length(c);
@@ -155,8 +151,6 @@ X11Driver::~X11Driver() {
   transport_.close();
   if (leader_ != XCB_NONE) xcb_destroy_window(c, leader_);
   xcb_flush(c);
-  for (int fd : wake_pipe_)
-    if (fd >= 0) ::close(fd);
 }
 
 X11Driver::Surface* X11Driver::find(SurfaceId id) {

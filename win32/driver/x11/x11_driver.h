@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/wake_pipe.h"
 #include "driver/x11/x11_atoms.h"
 #include "driver/x11/x11_backing.h"
 #include "driver/x11/x11_reply.h"
@@ -148,7 +149,7 @@ class X11Driver final : public Driver {
   std::deque<Event> pending_events_;
   // Grabs that failed in show(); reported from the next event wait, where the sink may be called.
   std::vector<SurfaceId> pending_grab_lost_;
-  int wake_pipe_[2] = {-1, -1};
+  WakePipe wake_pipe_;
   bool lost_ = false;
 };
 

@@ -1,7 +1,6 @@
 // The X11 driver's event loop: reading events, turning them into the sink's raw input, and
 // sleeping in poll() on the connection, the tray's descriptor and the wake-up pipe.
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -95,7 +94,7 @@ bool X11Driver::wait_events() {
       pending_events_.push_back(std::move(e));
       continue;
     }
-    pollfd fds[3] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[3] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wake_pipe_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
     if (int fd = tray_->poll_fd(); fd >= 0) {
       fds[2].fd = fd;
@@ -109,9 +108,7 @@ bool X11Driver::wait_events() {
     }
     bool woken = false;
     if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char buffer[64];
-      while (::read(wake_pipe_[0], buffer, sizeof buffer) > 0) {
-      }
+      wake_pipe_.drain();
       woken = true;
     }
     if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -143,10 +140,7 @@ void X11Driver::poll_events() {
 }
 
 void X11Driver::wake() {
-  if (wake_pipe_[1] < 0) return;
-  char byte = 1;
-  // A full pipe already guarantees a wake-up; nothing is lost by a failed write.
-  [[maybe_unused]] ssize_t written = ::write(wake_pipe_[1], &byte, 1);
+  wake_pipe_.wake();
 }
 
 bool X11Driver::dispatch(const xcb_generic_event_t* event) {
