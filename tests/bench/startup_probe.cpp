@@ -4,7 +4,9 @@
 // default, so that what it frees on going idle counts as freed) and, optionally, the CPU
 // time it spends over some idle seconds; optionally, with the round-trip counter preloaded,
 // how many times it waited for the X server before that frame. Prints one line of
-// key=value pairs; then ends the program.
+// key=value pairs; then ends the program. A program that ends before it is told to, or that
+// ends other than by the probe's SIGTERM (or a clean exit on it), fails the run: stderr
+// says how it ended, a crash's signal included.
 //
 //   startup_probe [--settle-ms N] [--idle-seconds N] [--timeout-seconds N]
 //                 [--count-round-trips COUNTER.so] -- program [args...]
@@ -98,14 +100,34 @@ Report read_report(int fd, int timeout_ms, long long* value) {
   return Report::ok;
 }
 
-void end_child(pid_t pid) {
+// Ends the program with SIGTERM, or SIGKILL if it lingers, and answers its wait status.
+// A child that has already ended is a zombie until this reaps it, so its pid is still its
+// own when the signal goes.
+int end_child(pid_t pid) {
   kill(pid, SIGTERM);
+  int status = 0;
   for (int i = 0; i < 200; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
     usleep(10000);
   }
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// How a measured run may end: by the probe's own signal, or by exiting cleanly on it.
+bool ended_as_told(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;
+  return WIFSIGNALED(status) && (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGKILL);
+}
+
+// The wait status in words, for the line that says a run failed.
+std::string ending(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (!WIFSIGNALED(status)) return "ended with wait status " + std::to_string(status);
+  const int signal = WTERMSIG(status);
+  return "was killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")" +
+         (WCOREDUMP(status) ? ", core dumped" : "");
 }
 
 int usage() {
@@ -180,9 +202,10 @@ int main(int argc, char** argv) {
   if (report_state != Report::ok) {
     if (report_state == Report::timed_out)
       std::fprintf(stderr, "startup_probe: %s reported no first frame within %d s\n", program[0], timeout_seconds);
-    else
-      std::fprintf(stderr, "startup_probe: %s ended or closed its report before a first frame\n", program[0]);
-    end_child(pid);
+    const int status = end_child(pid);
+    if (report_state == Report::closed)
+      std::fprintf(stderr, "startup_probe: %s closed its report before a first frame and %s\n", program[0],
+                   ending(status).c_str());
     if (counter) unlink(round_trip_log.c_str());
     return 1;
   }
@@ -203,10 +226,15 @@ int main(int argc, char** argv) {
     if (ticks_before >= 0 && ticks_after >= 0)
       idle_cpu_ms = (ticks_after - ticks_before) * 1000 / sysconf(_SC_CLK_TCK);
   }
-  const bool still_running = waitpid(pid, nullptr, WNOHANG) == 0;
-  end_child(pid);
-  if (!still_running) {
-    std::fprintf(stderr, "startup_probe: %s ended on its own\n", program[0]);
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    std::fprintf(stderr, "startup_probe: %s ended on its own: it %s\n", program[0], ending(status).c_str());
+    return 1;
+  }
+  // A program that crashes as it is ended is as broken as one that crashes while measured.
+  status = end_child(pid);
+  if (!ended_as_told(status)) {
+    std::fprintf(stderr, "startup_probe: %s, told to end, %s\n", program[0], ending(status).c_str());
     return 1;
   }
 
