@@ -53,16 +53,16 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset W32_DRIVER W32_SCREEN W32_DPI
 
 failed=0
-probe_once() {  # name, extra probe options...
-  local name=$1
-  shift
+probe_once() {  # name, kind of measure (the file it goes to), what it is called, extra probe options...
+  local name=$1 kind=$2 what=$3
+  shift 3
   local line
   # What the programs say on stderr (a missing notification area, say) is kept apart and
   # shown only when a measure fails.
   if line=$("$probe" "$@" -- "${program[$name]}" 2>>"$work/$name.stderr" | grep '^startup_ns='); then
-    echo "$line" >>"$work/$name.runs"
+    echo "$line" >>"$work/$name.$kind"
   else
-    echo "measure-startup: $name gave no measure:" >&2
+    echo "measure-startup: $name gave no $what:" >&2
     tail -5 "$work/$name.stderr" >&2
     failed=1
   fi
@@ -72,25 +72,11 @@ probe_once() {  # name, extra probe options...
 # memory alike; then the two alternate, so that drift on the machine touches both.
 for name in vistrel reference; do "$probe" --settle-ms 0 -- "${program[$name]}" >/dev/null 2>&1 || true; done
 for _ in $(seq "$runs"); do
-  for name in vistrel reference; do probe_once "$name"; done
+  for name in vistrel reference; do probe_once "$name" runs measure; done
 done
 for name in vistrel reference; do
-  if line=$("$probe" --settle-ms 0 --count-round-trips "$counter" -- "${program[$name]}" 2>>"$work/$name.stderr" |
-    grep '^startup_ns='); then
-    echo "$line" >"$work/$name.round_trips"
-  else
-    echo "measure-startup: $name gave no round-trip count:" >&2
-    tail -5 "$work/$name.stderr" >&2
-    failed=1
-  fi
-  if line=$("$probe" --idle-seconds "$idle_seconds" -- "${program[$name]}" 2>>"$work/$name.stderr" |
-    grep '^startup_ns='); then
-    echo "$line" >"$work/$name.idle"
-  else
-    echo "measure-startup: $name gave no idle measure:" >&2
-    tail -5 "$work/$name.stderr" >&2
-    failed=1
-  fi
+  probe_once "$name" round_trips "round-trip count" --settle-ms 0 --count-round-trips "$counter"
+  probe_once "$name" idle "idle measure" --idle-seconds "$idle_seconds"
 done
 
 field() {  # file, key: the values of one key, one a line

@@ -14,13 +14,7 @@ e2e_begin "menu-commands-$dpi"
 e2e_start_display "$dpi" 1920x1200
 e2e_start_wm
 
-e2e_start_app "$binary"
-W=$(e2e_find_window Brivane.ScreenshotTool)
-[ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
-I=$(tray_wait_icon vistrel)
-[ -n "$I" ] || { fail "the icon docks"; e2e_finish; }
-win_geometry "$I"
-icon_x=$((WIN_X + WIN_W / 2)) icon_y=$((WIN_Y + WIN_H / 2))
+tray_start_app "$binary"
 
 # open_menu: a right click on the icon; sets M and the menu's geometry MX MY MW MH.
 open_menu() {

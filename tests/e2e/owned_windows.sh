@@ -30,13 +30,7 @@ else
   e2e_start_wm
 fi
 
-e2e_start_app "$binary"
-W=$(e2e_find_window Brivane.ScreenshotTool)
-[ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
-I=$(tray_wait_icon vistrel)
-[ -n "$I" ] || { fail "the icon docks"; e2e_finish; }
-win_geometry "$I"
-icon_x=$((WIN_X + WIN_W / 2)) icon_y=$((WIN_Y + WIN_H / 2))
+tray_start_app "$binary"
 
 # wm_state WINDOW: Normal, Iconic, or nothing for a withdrawn window.
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }

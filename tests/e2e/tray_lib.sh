@@ -129,6 +129,18 @@ trayer_slots() {
 tray_wait_icon() { wait_first tray_icons "$1"; }
 tray_wait_no_icon() { wait_none tray_icons "$1"; }
 
+# tray_start_app BINARY: starts the program and waits for its main window (W) and its docked
+# icon (I, centred at icon_x, icon_y); ends the test when either does not come.
+tray_start_app() {
+  e2e_start_app "$1"
+  W=$(e2e_find_window Brivane.ScreenshotTool)
+  [ -n "$W" ] || { fail "the main window appears"; cat "$E2E_TMP/app.err"; e2e_finish; }
+  I=$(tray_wait_icon vistrel)
+  [ -n "$I" ] || { fail "the icon docks"; e2e_finish; }
+  win_geometry "$I"
+  icon_x=$((WIN_X + WIN_W / 2)) icon_y=$((WIN_Y + WIN_H / 2))
+}
+
 # typed_windows TYPE: viewable top-level override-redirect windows of that
 # _NET_WM_WINDOW_TYPE suffix (TOOLTIP, POPUP_MENU).
 typed_windows() {
