@@ -52,7 +52,6 @@ class WaylandToplevel {
   wl_surface* surface() const { return surface_; }
   xdg_toplevel* role() const { return toplevel_; }
   bool mapped() const { return toplevel_ != nullptr; }
-  bool configured() const { return configured_; }
   // The frame is the compositor's to draw; before the first configure, what was asked for.
   bool server_side() const { return server_side_; }
   bool activated() const { return activated_; }
