@@ -1,4 +1,4 @@
-// Conversions between the API's UTF-16 and the UTF-8 that pango, X11, D-Bus and the C
+// Conversions between the API's UTF-16 and the UTF-8 that fontconfig, harfbuzz, X11, D-Bus and the C
 // runtime speak. Malformed input never fails: an unpaired surrogate or a broken UTF-8
 // sequence becomes U+FFFD, so a hostile string still converts to something displayable.
 #pragma once
@@ -40,6 +40,34 @@ inline std::string utf8_of(std::u16string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) append_utf8(out, next_code_point(text, i));
   return out;
+}
+
+// Reads one code point of UTF-8 at `i` and advances past it; a malformed sequence reads as
+// U+FFFD and is skipped one byte at a time.
+inline char32_t next_code_point(std::string_view text, size_t& i) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
+  if (extra == 4 || text.size() - i <= extra) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < smallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += extra + 1;
+  return c;
 }
 
 inline void append_utf16(std::u16string& out, char32_t c) {

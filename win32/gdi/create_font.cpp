@@ -54,6 +54,7 @@ FontInfo font_info(HFONT font) {
   Font* object = find_font(handle_value(font));
   if (!object) return {};
   const ResolvedFont* r = resolved(*object);
+  if (!r) return {};
   return FontInfo{r->family, r->em_pixels, r->ascent, r->descent, r->weight, r->italic};
 }
 

@@ -15,19 +15,12 @@ namespace {
 
 int64_t floor_half(int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
-// Lines are broken at no more than this width, which pango's units can still express.
+// Lines are broken at no more than this width, far past any screen.
 constexpr int64_t max_wrap_width = 1 << 20;
 
 // Opaque mode paints each line's own cell, not the whole rectangle.
-void fill_line_backgrounds(cairo_t* cr, PangoLayout* layout, double x, double y, COLORREF color) {
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  do {
-    PangoRectangle line;
-    pango_layout_iter_get_line_extents(iter, nullptr, &line);
-    pango_extents_to_pixels(&line, nullptr);
-    cairo_rectangle(cr, x + line.x, y + line.y, line.width, line.height);
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
+void fill_line_backgrounds(cairo_t* cr, const text::TextLayout& layout, double x, double y, COLORREF color) {
+  for (const text::TextRect& line : layout.line_rects()) cairo_rectangle(cr, x + line.x, y + line.y, line.width, line.height);
   set_source(cr, color);
   cairo_fill(cr);
 }
@@ -52,40 +45,45 @@ int draw_text(HDC hdc, LPCWSTR chars, int count, LPRECT rect, UINT format) {
     return 0;
   }
 
-  const ResolvedFont& font = font_of(*dc);
+  const ResolvedFont* font = font_of(*dc);
+  if (!font) {
+    // No face at all: fontconfig has no configuration or no fonts.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   // Rectangles anywhere in the coordinate space are accepted; the arithmetic on them is
   // done wide, so far-off edges cannot overflow.
   const int64_t box_width = int64_t(rect->right) - rect->left;
   const int64_t box_height = int64_t(rect->bottom) - rect->top;
   const bool wraps = !single_line && (format & DT_WORDBREAK) != 0;
   const int wrap_width = wraps ? int(std::clamp<int64_t>(box_width, 0, max_wrap_width)) : -1;
-  const ShapedText& shaped = shaped_text(font, text, format, wrap_width);
+  const text::TextLayout& shaped = shaped_text(*font, text, format, wrap_width);
 
   if (format & DT_CALCRECT) {
-    rect->right = LONG(std::min<int64_t>(int64_t(rect->left) + shaped.width, INT32_MAX));
-    rect->bottom = LONG(std::min<int64_t>(int64_t(rect->top) + shaped.height, INT32_MAX));
-    return shaped.height;
+    rect->right = LONG(std::min<int64_t>(int64_t(rect->left) + shaped.width(), INT32_MAX));
+    rect->bottom = LONG(std::min<int64_t>(int64_t(rect->top) + shaped.height(), INT32_MAX));
+    return shaped.height();
   }
 
-  // A wrapped layout is aligned by pango within the rectangle's width; an unwrapped one is
-  // placed here as a block whose lines pango aligned among themselves.
+  // A wrapped layout is aligned within the rectangle's width as it is laid out; an unwrapped
+  // one is placed here as a block whose lines were aligned among themselves.
   int64_t x = rect->left;
   if (!wraps) {
-    x -= shaped.x;
+    x -= shaped.x();
     if (format & DT_CENTER)
-      x += floor_half(box_width - shaped.width);
+      x += floor_half(box_width - shaped.width());
     else if (format & DT_RIGHT)
-      x += box_width - shaped.width;
+      x += box_width - shaped.width();
   }
   // Vertical placement applies to single lines only; other text starts at the top.
-  int64_t y = int64_t(rect->top) - shaped.y;
+  int64_t y = rect->top;
   if (single_line && (format & DT_VCENTER))
-    y += floor_half(box_height - shaped.height);
+    y += floor_half(box_height - shaped.height());
   else if (single_line && (format & DT_BOTTOM))
-    y += box_height - shaped.height;
+    y += box_height - shaped.height();
   const bool offset_answer = single_line && (format & (DT_VCENTER | DT_BOTTOM)) != 0;
-  const int answer = offset_answer ? int(std::clamp<int64_t>((y + shaped.y + shaped.height) - rect->top, INT32_MIN, INT32_MAX))
-                                   : shaped.height;
+  const int answer = offset_answer ? int(std::clamp<int64_t>((y + shaped.height()) - rect->top, INT32_MIN, INT32_MAX))
+                                   : shaped.height();
 
   cairo_t* cr = context_of(*dc);
   if (!cr) return answer;
@@ -95,10 +93,9 @@ int draw_text(HDC hdc, LPCWSTR chars, int count, LPRECT rect, UINT format) {
                     double(std::max<int64_t>(box_height, 0)));
     cairo_clip(cr);
   }
-  if (dc->bk_mode == OPAQUE) fill_line_backgrounds(cr, shaped.layout, double(x), double(y), dc->bk_color);
+  if (dc->bk_mode == OPAQUE) fill_line_backgrounds(cr, shaped, double(x), double(y), dc->bk_color);
   set_source(cr, dc->text_color);
-  cairo_move_to(cr, double(x), double(y));
-  pango_cairo_show_layout(cr, shaped.layout);
+  shaped.draw(cr, double(x), double(y));
   cairo_restore(cr);
   finish_drawing(*dc);
   return answer;

@@ -1,13 +1,10 @@
-// The layer's font engine: one private pango font map over fontconfig, one pango context
-// per kind of anti-aliasing, and the resolution of CreateFontW requests to pango fonts,
-// cached the way the platform's font mapper caches them.
+// The resolution of CreateFontW requests to the layer's typefaces (text/), cached the way
+// the platform's font mapper caches them: the face name through a substitution list, the
+// height as an em or a cell size, the weight, the slant and the kind of anti-aliasing.
 #pragma once
 
-// The layer's headers come before pango's: glib defines TRUE and FALSE only where they are
-// not yet defined.
 #include "gdi/gdi_objects.h"
-
-#include <pango/pangocairo.h>
+#include "text/typeface.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +14,8 @@ namespace win32::gdi {
 
 struct ResolvedFont {
   uint64_t id = 0;  // unique for the process's lifetime, for cache keys
-  PangoFontDescription* description = nullptr;  // owned
-  PangoContext* context = nullptr;               // not owned: the engine's, per anti-aliasing
-  std::string family;                            // the family pango actually draws with
+  std::shared_ptr<const text::Typeface> typeface;
+  std::string family;  // the family actually drawn with
   double em_pixels = 0;
   int ascent = 0;
   int descent = 0;
@@ -27,17 +23,11 @@ struct ResolvedFont {
   bool italic = false;
   bool underline = false;
   bool strike_out = false;
-  ResolvedFont() = default;
-  ResolvedFont(const ResolvedFont&) = delete;
-  ResolvedFont& operator=(const ResolvedFont&) = delete;
-  ~ResolvedFont() {
-    if (description) pango_font_description_free(description);
-  }
 };
 
-// Makes the font map, and with it starts fontconfig loading its configuration, which pango
-// does on a thread of its own; called for the screen DC, which a program asks for before it
-// creates its windows, so that the loading overlaps their creation instead of the first text.
+// Starts fontconfig loading its configuration on a thread of its own; called for the
+// screen DC, which a program asks for before it creates its windows, so that the loading
+// overlaps their creation instead of the first text.
 void prepare_font_engine();
 
 // The family that a face name is drawn in: the face itself when fontconfig has it, else the
@@ -46,11 +36,11 @@ void prepare_font_engine();
 std::string family_for_face(const std::u16string& face);
 
 // The resolved font of a request; requests that differ only in what does not change the
-// glyphs share one.
+// glyphs share one. Null only when fontconfig finds no face at all.
 std::shared_ptr<const ResolvedFont> resolve_font(const FontRequest& request);
 
-// The font a DC draws text with (its selected font, resolved).
-const ResolvedFont& font_of(DeviceContext& dc);
+// The font a DC draws text with (its selected font, resolved); null as resolve_font.
+const ResolvedFont* font_of(DeviceContext& dc);
 // A font object's resolution, made on its first use; a stock font's is made again when
 // the screen's DPI has changed since.
 const ResolvedFont* resolved(Font& font);

@@ -32,13 +32,7 @@ struct LayoutKeyHash {
 
 struct Entry {
   LayoutKey key;
-  ShapedText shaped;
-  Entry(LayoutKey k, ShapedText s) : key(std::move(k)), shaped(s) {}
-  Entry(const Entry&) = delete;
-  Entry& operator=(const Entry&) = delete;
-  ~Entry() {
-    if (shaped.layout) g_object_unref(shaped.layout);
-  }
+  text::TextLayout layout;
 };
 
 struct Cache {
@@ -47,60 +41,41 @@ struct Cache {
 };
 
 Cache& cache() {
-  // Immortal, as the font engine whose contexts the layouts use.
+  // Immortal, as the typefaces the layouts use.
   static Cache* instance = new Cache();
   return *instance;
 }
 
-ShapedText shape(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width) {
+text::TextLayout shape(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width) {
   const bool single_line = (format & DT_SINGLELINE) != 0;
   PrefixedText prepared = prepare_text(text, (format & DT_NOPREFIX) == 0, single_line);
-  PangoLayout* layout = pango_layout_new(font.context);
-  pango_layout_set_font_description(layout, font.description);
-  pango_layout_set_text(layout, prepared.utf8.data(), int(prepared.utf8.size()));
-  PangoAttrList* attributes = pango_attr_list_new();
-  for (auto [begin, end] : prepared.underlined) {
-    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-    underline->start_index = begin;
-    underline->end_index = end;
-    pango_attr_list_insert(attributes, underline);
-  }
-  if (font.underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (font.strike_out) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
-  if (wrap_width >= 0) {
-    pango_layout_set_width(layout, wrap_width * PANGO_SCALE);
-    // Lines break between words only; a word longer than the line runs past it and is
-    // clipped, as on the platform.
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-  }
-  if (format & DT_CENTER)
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-  else if (format & DT_RIGHT)
-    pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout, nullptr, &logical);
-  return ShapedText{layout, logical.x, logical.y, logical.width, logical.height};
+  text::LayoutOptions options;
+  options.wrap_width = wrap_width;
+  options.single_line = single_line;
+  options.align = (format & DT_CENTER) ? text::Align::center : (format & DT_RIGHT) ? text::Align::right : text::Align::left;
+  options.underlined = std::move(prepared.underlined);
+  options.underline = font.underline;
+  options.strike_out = font.strike_out;
+  return text::TextLayout(font.typeface, std::move(prepared.utf8), options);
 }
 
 }  // namespace
 
-const ShapedText& shaped_text(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width) {
+const text::TextLayout& shaped_text(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width) {
   Cache& c = cache();
   LayoutKey key{font.id, std::u16string(text), format & layout_format_bits, wrap_width};
   auto found = c.index.find(key);
   if (found != c.index.end()) {
     c.entries.splice(c.entries.begin(), c.entries, found->second);
-    return found->second->shaped;
+    return found->second->layout;
   }
   if (c.entries.size() >= capacity) {
     c.index.erase(c.entries.back().key);
     c.entries.pop_back();
   }
-  c.entries.emplace_front(key, shape(font, text, format, wrap_width));
+  c.entries.push_front(Entry{key, shape(font, text, format, wrap_width)});
   c.index.emplace(std::move(key), c.entries.begin());
-  return c.entries.front().shaped;
+  return c.entries.front().layout;
 }
 
 }  // namespace win32::gdi

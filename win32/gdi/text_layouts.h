@@ -4,25 +4,17 @@
 #pragma once
 
 #include "gdi/font_engine.h"
+#include "text/text_layout.h"
 
 #include <string_view>
 
 namespace win32::gdi {
-
-struct ShapedText {
-  PangoLayout* layout = nullptr;  // owned by the cache
-  // The layout's logical extents in pixels, relative to where it is drawn.
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
 
 // The format bits that change the shaping.
 constexpr UINT layout_format_bits = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX;
 
 // `wrap_width` is the width to break lines at, or -1 for no breaking. The answer stays
 // valid until the next call.
-const ShapedText& shaped_text(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width);
+const text::TextLayout& shaped_text(const ResolvedFont& font, std::u16string_view text, UINT format, int wrap_width);
 
 }  // namespace win32::gdi

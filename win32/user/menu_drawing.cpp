@@ -1,11 +1,14 @@
 #include "user/menu_drawing.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "gdi/font_engine.h"
+#include "gdi/text_prefix.h"
+#include "text/text_layout.h"
 
 namespace win32 {
 namespace {
@@ -18,83 +21,27 @@ constexpr int vertical_padding = 4;
 constexpr int text_left = 34;
 constexpr int text_right = 28;
 constexpr int min_width = 150;
-constexpr char font_families[] = "Segoe UI,Selawik,Open Sans,Noto Sans,DejaVu Sans,sans-serif";
 
 int px(double value_at_96, int dpi) { return int(std::lround(value_at_96 * dpi / 96.0)); }
 
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+// The menu is drawn in the platform's UI face, or what stands in for it.
+std::shared_ptr<const text::Typeface> menu_typeface(int dpi) {
+  text::FontRequest request;
+  request.family = gdi::family_for_face(u"Segoe UI");
+  if (request.family.empty()) request.family = "sans-serif";
+  request.pixel_size = font_pixels * dpi / 96.0;
+  return text::typeface(request);
 }
 
 // A menu text shows its mnemonic marks as underlines: "&&" is a literal ampersand.
-std::string markup_for(const std::u16string& text) {
-  std::string plain = utf8(text);
-  std::string out;
-  for (size_t i = 0; i < plain.size(); ++i) {
-    char c = plain[i];
-    if (c == '&' && i + 1 < plain.size() && plain[i + 1] == '&') {
-      out += "&amp;";
-      ++i;
-      continue;
-    }
-    if (c == '&' && i + 1 < plain.size()) {
-      size_t len = 1;
-      unsigned char next = static_cast<unsigned char>(plain[i + 1]);
-      if (next >= 0xF0) len = 4; else if (next >= 0xE0) len = 3; else if (next >= 0xC0) len = 2;
-      std::string ch = plain.substr(i + 1, len);
-      if (ch == "<") ch = "&lt;"; else if (ch == ">") ch = "&gt;";
-      out += "<u>" + ch + "</u>";
-      i += len;
-      continue;
-    }
-    if (c == '&') continue;
-    if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out.push_back(c);
-  }
-  return out;
-}
-
-struct LayoutDeleter {
-  void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-struct FontDeleter {
-  void operator()(PangoFontDescription* f) const { pango_font_description_free(f); }
-};
-
-std::unique_ptr<PangoLayout, LayoutDeleter> text_layout(cairo_t* cr, const std::u16string& text, int dpi) {
-  std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
-  std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_from_string(font_families));
-  pango_font_description_set_absolute_size(font.get(), font_pixels * dpi / 96.0 * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), font.get());
-  std::string markup = markup_for(text);
-  pango_layout_set_markup(layout.get(), markup.c_str(), int(markup.size()));
-  return layout;
+std::optional<text::TextLayout> text_layout(const std::u16string& text, int dpi) {
+  std::shared_ptr<const text::Typeface> typeface = menu_typeface(dpi);
+  if (!typeface) return std::nullopt;
+  gdi::PrefixedText prepared = gdi::prepare_text(text, true, true);
+  text::LayoutOptions options;
+  options.single_line = true;
+  options.underlined = std::move(prepared.underlined);
+  return text::TextLayout(std::move(typeface), std::move(prepared.utf8), options);
 }
 
 void set_rgb(cairo_t* cr, int r, int g, int b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
@@ -112,18 +59,11 @@ void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
 
 MenuLayout layout_menu(const std::vector<MenuItem>& items, int dpi) {
   MenuLayout out;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
   int widest = 0;
   for (const MenuItem& item : items) {
     if (item.separator()) continue;
-    auto layout = text_layout(cr, item.text, dpi);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout.get(), &w, &h);
-    widest = std::max(widest, w);
+    if (auto layout = text_layout(item.text, dpi)) widest = std::max(widest, layout->width());
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
   out.width = std::max(px(min_width, dpi), px(text_left, dpi) + widest + px(text_right, dpi));
   int y = px(vertical_padding, dpi);
   for (const MenuItem& item : items) {
@@ -175,15 +115,13 @@ void draw_menu(cairo_t* cr, const std::vector<MenuItem>& items, const MenuLayout
       cairo_stroke(cr);
       cairo_restore(cr);
     }
-    auto text = text_layout(cr, item.text, dpi);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(text.get(), &w, &h);
+    auto text = text_layout(item.text, dpi);
+    if (!text) continue;
     if (item.grayed())
       set_rgb(cr, 109, 109, 109);
     else
       set_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, r.left + px(text_left, dpi), r.top + ((r.bottom - r.top) - h) / 2.0);
-    pango_cairo_show_layout(cr, text.get());
+    text->draw(cr, r.left + px(text_left, dpi), r.top + ((r.bottom - r.top) - text->height()) / 2.0);
   }
   cairo_restore(cr);
 }

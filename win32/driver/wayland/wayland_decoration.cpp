@@ -1,13 +1,13 @@
 #include "driver/wayland/wayland_decoration.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/utf.h"
+#include "text/text_layout.h"
 
 namespace win32 {
 namespace {
@@ -101,22 +101,17 @@ void paint_frame(uint32_t* pixels, int32_t stride, const FrameLayout& f, const s
   int32_t text_right = f.minimize.width() > 0 ? f.minimize.left : f.close.width() > 0 ? f.close.left : f.caption.right;
   int32_t padding = int32_t(8 * unit);
   if (text_right - f.caption.left > 2 * padding && f.caption.height() > 0) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
-    pango_font_description_set_absolute_size(font, 12 * unit * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    std::string text = utf8_of(title);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
-    pango_layout_set_width(layout, (text_right - f.caption.left - 2 * padding) * PANGO_SCALE);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    int text_w = 0, text_h = 0;
-    pango_layout_get_pixel_size(layout, &text_w, &text_h);
-    set_rgb(cr, active ? text_active : text_inactive);
-    cairo_move_to(cr, f.caption.left + padding, f.caption.top + (f.caption.height() - text_h) / 2);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    text::FontRequest request;
+    request.family = "sans-serif";
+    request.pixel_size = 12 * unit;
+    if (std::shared_ptr<const text::Typeface> typeface = text::typeface(request)) {
+      text::LayoutOptions options;
+      options.single_line = true;
+      options.ellipsize_width = text_right - f.caption.left - 2 * padding;
+      text::TextLayout layout(std::move(typeface), utf8_of(title), options);
+      set_rgb(cr, active ? text_active : text_inactive);
+      layout.draw(cr, f.caption.left + padding, f.caption.top + (f.caption.height() - layout.height()) / 2);
+    }
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

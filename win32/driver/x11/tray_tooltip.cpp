@@ -1,15 +1,16 @@
 #include "driver/x11/tray_tooltip.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "driver/sni/tray_text.h"
 #include "driver/x11/tray_put_image.h"
+#include "text/text_layout.h"
 
 namespace win32 {
 
@@ -27,10 +28,6 @@ struct Deleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Deleter<cairo_surface_t, cairo_surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Deleter<cairo_t, cairo_destroy>>;
-using FontDescription =
-    std::unique_ptr<PangoFontDescription, Deleter<PangoFontDescription, pango_font_description_free>>;
-void unref_layout(PangoLayout* layout) { g_object_unref(layout); }
-using Layout = std::unique_ptr<PangoLayout, Deleter<PangoLayout, unref_layout>>;
 
 // Xvfb and most servers report whole millimetres, so the quotient is rounded as toolkits do.
 int screen_dpi(const xcb_screen_t* screen) {
@@ -43,13 +40,13 @@ void set_rgb(cairo_t* cr, uint32_t rgb) {
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
-Layout make_layout(cairo_t* cr, const std::string& text, int dpi) {
-  Layout layout(pango_cairo_create_layout(cr));
-  FontDescription font(pango_font_description_from_string("Sans"));
-  pango_font_description_set_absolute_size(font.get(), font_points * dpi / 72.0 * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
-  return layout;
+std::optional<text::TextLayout> make_layout(const std::string& text, int dpi) {
+  text::FontRequest request;
+  request.family = "sans-serif";
+  request.pixel_size = font_points * dpi / 72.0;
+  std::shared_ptr<const text::Typeface> typeface = text::typeface(request);
+  if (!typeface) return std::nullopt;
+  return text::TextLayout(std::move(typeface), text, text::LayoutOptions{});
 }
 
 TrayPixels render(const std::string& text, int dpi) {
@@ -57,12 +54,10 @@ TrayPixels render(const std::string& text, int dpi) {
   const int32_t pad_x = static_cast<int32_t>(std::lround(6 * scale));
   const int32_t pad_y = static_cast<int32_t>(std::lround(3 * scale));
 
-  // Measuring needs a cairo context of its own before the real size is known.
-  Surface probe(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
-  Context probe_cr(cairo_create(probe.get()));
-  int text_w = 0;
-  int text_h = 0;
-  pango_layout_get_pixel_size(make_layout(probe_cr.get(), text, dpi).get(), &text_w, &text_h);
+  // Without a face the tooltip is its frame alone.
+  std::optional<text::TextLayout> layout = make_layout(text, dpi);
+  const int text_w = layout ? layout->width() : 0;
+  const int text_h = layout ? layout->height() : 0;
 
   TrayPixels pixels{text_w + 2 * pad_x + 2, text_h + 2 * pad_y + 2, {}};
   pixels.data.assign(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height), 0);
@@ -77,8 +72,7 @@ TrayPixels render(const std::string& text, int dpi) {
     cairo_rectangle(cr.get(), 1, 1, pixels.width - 2, pixels.height - 2);
     cairo_fill(cr.get());
     set_rgb(cr.get(), text_rgb);
-    cairo_move_to(cr.get(), 1 + pad_x, 1 + pad_y);
-    pango_cairo_show_layout(cr.get(), make_layout(cr.get(), text, dpi).get());
+    if (layout) layout->draw(cr.get(), 1 + pad_x, 1 + pad_y);
   }
   cairo_surface_flush(surface.get());
   cairo_surface_finish(surface.get());
