@@ -5,7 +5,9 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config
-  libcairo2-dev libpango1.0-dev libfontconfig-dev libx11-dev
+  libcairo2-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev libx11-dev
+  # pango: only the bare reference program that the benchmarks measure against draws with it
+  libpango1.0-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev
   libsystemd-dev
   libwayland-dev libwayland-bin wayland-protocols

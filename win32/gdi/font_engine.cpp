@@ -150,16 +150,3 @@ const ResolvedFont* font_of(DeviceContext& dc) {
 }
 
 }  // namespace win32::gdi
-
-// gcc says it builds with AddressSanitizer through a macro, clang through a feature test.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define W32_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(W32_ADDRESS_SANITIZER)
-// fontconfig links a pattern to its elements by an offset from the pattern rather than a
-// pointer, so a leak checker takes the patterns the typefaces hold for as long as the
-// process lives for lost memory.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif

@@ -127,3 +127,17 @@ std::shared_ptr<const Typeface> typeface(const FontRequest& request) {
 }
 
 }  // namespace win32::text
+
+// gcc says it builds with AddressSanitizer through a macro, clang through a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define W32_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(W32_ADDRESS_SANITIZER)
+// fontconfig links a pattern to its elements by an offset from the pattern rather than a
+// pointer, so a leak checker takes the patterns that the typefaces hold for as long as the
+// process lives for lost memory. It is defined here, with the typefaces, so that every
+// program that opens one links it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

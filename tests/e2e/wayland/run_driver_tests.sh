@@ -8,8 +8,8 @@ program=$1
 scale=$2
 wl_begin wayland-driver-$scale
 wl_start_sway "$scale" "$((1200 * scale))x$((800 * scale))"
-# The driver's own caption draws text through pango: the sanitizer build's leak checker is
-# told about fontconfig's caches as in the tray tests.
+# The driver's own caption draws text through the layer's typefaces: the sanitizer build's
+# leak checker is told about fontconfig's patterns as in the tray tests.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/tray_lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The driver's icons have no session bus here.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus"
