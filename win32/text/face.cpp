@@ -1,6 +1,5 @@
 #include "text/face.h"
 
-#include <cairo-ft.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,24 +7,10 @@
 #include <tuple>
 #include <utility>
 
+#include "text/font_file.h"
+
 namespace win32::text {
 namespace {
-
-// harfbuzz's faces, one per font file and index, shared by every size of the face: the
-// file is mapped once and its tables parsed once.
-hb_face_t* hb_face_for(const char* file, int index) {
-  // Immortal like the configuration: faces may be opened until the process ends.
-  static auto* faces = new std::map<std::pair<std::string, int>, hb_face_t*>();
-  auto key = std::make_pair(std::string(file), index);
-  auto found = faces->find(key);
-  if (found != faces->end()) return found->second;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file);
-  if (!blob) return nullptr;
-  hb_face_t* face = hb_face_create(blob, unsigned(index));
-  hb_blob_destroy(blob);
-  faces->emplace(std::move(key), face);
-  return face;
-}
 
 hb_position_t ot_metric(hb_font_t* font, hb_ot_metrics_tag_t tag, hb_position_t fallback) {
   hb_position_t value = 0;
@@ -57,6 +42,11 @@ LineMetrics metrics_of(hb_font_t* font, double pixel_size) {
   return m;
 }
 
+bool pattern_bool(FcPattern* pattern, const char* object, bool fallback) {
+  FcBool value = fallback;
+  return FcPatternGetBool(pattern, object, 0, &value) == FcResultMatch ? value != FcFalse : fallback;
+}
+
 }  // namespace
 
 cairo_font_options_t* make_font_options(Antialias antialias) {
@@ -84,14 +74,25 @@ std::unique_ptr<Face> Face::open(FcPattern* pattern, double pixel_size, Antialia
     face->family_ = reinterpret_cast<const char*>(family);
   FcPatternGetCharSet(pattern, FC_CHARSET, 0, &face->charset_);
 
-  hb_face_t* hb_face = hb_face_for(reinterpret_cast<const char*>(file), index);
-  if (!hb_face) return nullptr;
-  face->hb_font_ = hb_font_create(hb_face);
+  // What fontconfig's configuration says of this face: it may turn hinting or
+  // anti-aliasing off, force the auto-hinter, or ask for a synthetic bold.
+  const bool antialiased = antialias == Antialias::gray && pattern_bool(pattern, FC_ANTIALIAS, true);
+  int hint_style = FC_HINT_SLIGHT;
+  FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &hint_style);
+  const bool hinted = pattern_bool(pattern, FC_HINTING, true) && hint_style != FC_HINT_NONE;
+  GlyphLoading loading;
+  loading.autohint = pattern_bool(pattern, FC_AUTOHINT, false);
+  loading.embolden = pattern_bool(pattern, FC_EMBOLDEN, false);
+  loading.embedded_bitmaps = !antialiased || pattern_bool(pattern, FC_EMBEDDED_BITMAP, false);
+  const FontFile* font_file =
+      text::font_file(reinterpret_cast<const char*>(file), index, loading);
+  if (!font_file) return nullptr;
+  face->hb_font_ = hb_font_create(font_file->hb_face);
   // Positions in 26.6 pixels: whole pixels are multiples of 64.
   const int scale = int(std::lround(pixel_size * 64));
   hb_font_set_scale(face->hb_font_, scale, scale);
 
-  face->cairo_face_ = cairo_ft_font_face_create_for_pattern(pattern);
+  face->cairo_face_ = cairo_font_face_reference(font_file->cairo_face);
   // A synthetic slant or stretch that fontconfig chose (a face without its italic) comes
   // as a matrix on the pattern, which cairo leaves to the caller.
   FcMatrix fc_matrix;
@@ -104,7 +105,8 @@ std::unique_ptr<Face> Face::open(FcPattern* pattern, double pixel_size, Antialia
   cairo_matrix_scale(&font_matrix, pixel_size, pixel_size);
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = make_font_options(antialias);
+  cairo_font_options_t* options = make_font_options(antialiased ? Antialias::gray : Antialias::none);
+  if (!hinted) cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   face->scaled_ = cairo_scaled_font_create(face->cairo_face_, &font_matrix, &identity, options);
   cairo_font_options_destroy(options);
   if (cairo_scaled_font_status(face->scaled_) != CAIRO_STATUS_SUCCESS) return nullptr;
