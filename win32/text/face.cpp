@@ -1,9 +1,9 @@
 #include "text/face.h"
 
+#include <hb-ot.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <tuple>
 #include <utility>
 

@@ -6,7 +6,6 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
-#include <hb-ot.h>
 
 #include <memory>
 #include <string>
@@ -21,10 +20,10 @@ struct LineMetrics {
   int ascent = 0;   // above the baseline
   int descent = 0;  // below the baseline
   // Tops (measured down from the baseline, so above it is negative) and thicknesses.
-  int underline_top = 1;
-  int underline_thickness = 1;
-  int strike_top = -3;
-  int strike_thickness = 1;
+  int underline_top = 0;
+  int underline_thickness = 0;
+  int strike_top = 0;
+  int strike_thickness = 0;
 };
 
 class Face {

@@ -3,7 +3,6 @@
 #include <cairo-ft.h>
 
 #include <map>
-#include <tuple>
 
 namespace win32::text {
 namespace {
@@ -12,10 +11,7 @@ struct Key {
   std::string file;
   int index;
   GlyphLoading loading;
-  bool operator<(const Key& o) const {
-    return std::tie(file, index) < std::tie(o.file, o.index) ||
-           (std::tie(file, index) == std::tie(o.file, o.index) && loading < o.loading);
-  }
+  auto operator<=>(const Key&) const = default;
 };
 
 FT_Library freetype() {

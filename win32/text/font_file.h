@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <hb.h>
 
+#include <compare>
 #include <string>
 
 namespace win32::text {
@@ -20,9 +21,7 @@ struct GlyphLoading {
   bool autohint = false;
   bool embolden = false;  // a bold drawn from the regular face
   bool embedded_bitmaps = false;
-  bool operator<(const GlyphLoading& o) const {
-    return (autohint | embolden << 1 | embedded_bitmaps << 2) < (o.autohint | o.embolden << 1 | o.embedded_bitmaps << 2);
-  }
+  auto operator<=>(const GlyphLoading&) const = default;
 };
 
 // The face `index` of `file`; kept for the life of the process, as the faces in use are

@@ -3,7 +3,6 @@
 #include <cairo-ft.h>
 
 #include <algorithm>
-#include <functional>
 #include <list>
 
 #include "text/font_config.h"
@@ -18,7 +17,7 @@ constexpr int max_fallbacks_tried = 64;
 // More distinct fonts than a program plausibly asks for; the least recently used goes.
 constexpr size_t cache_capacity = 64;
 
-FcPattern* make_pattern(const FontRequest& request, Antialias antialias) {
+FcPattern* make_pattern(const FontRequest& request) {
   FcPattern* pattern = FcPatternCreate();
   if (!request.family.empty())
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
@@ -31,7 +30,7 @@ FcPattern* make_pattern(const FontRequest& request, Antialias antialias) {
   FcConfigSubstitute(font_config(), pattern, FcMatchPattern);
   // The options the layer draws with become the pattern's where the configuration said
   // nothing, so that cairo reads the same choices back from the matched pattern.
-  cairo_font_options_t* options = make_font_options(antialias);
+  cairo_font_options_t* options = make_font_options(request.antialias);
   cairo_ft_font_options_substitute(options, pattern);
   cairo_font_options_destroy(options);
   FcDefaultSubstitute(pattern);
@@ -45,7 +44,7 @@ std::unique_ptr<Typeface> Typeface::open(const FontRequest& request) {
   if (!config) return nullptr;
   std::unique_ptr<Typeface> typeface(new Typeface());
   typeface->request_ = request;
-  typeface->pattern_ = make_pattern(request, request.antialias);
+  typeface->pattern_ = make_pattern(request);
   FcResult result = FcResultNoMatch;
   FcPattern* matched = FcFontMatch(config, typeface->pattern_, &result);
   if (!matched) return nullptr;
