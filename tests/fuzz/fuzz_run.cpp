@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "fuzz_check.h"
 
@@ -21,6 +22,12 @@ struct ScreenChoice {
 };
 constexpr ScreenChoice screens[] = {{1920, 1080}, {640, 480}, {401, 300}, {2560, 1440}};
 constexpr int dpis[] = {96, 120, 144, 168, 72, 240};
+
+// The calls absorb_logs reads: the objects made and deleted. A record of every other call
+// would cost more than the program's drawing.
+bool makes_or_deletes(std::string_view function) {
+  return function.starts_with("Create") || function == "DeleteObject" || function == "DeleteDC";
+}
 
 }  // namespace
 
@@ -53,7 +60,7 @@ Run::Run(ByteReader& in, HandlePool& pool, const Setup& setup)
   foreign.lpszClassName = foreign_class_name;
   foreign_class_ = RegisterClassExW(&foreign);
 
-  start_gdi_trace();
+  start_gdi_trace(&makes_or_deletes);
   win32::testing::on_idle([this] { return this->on_idle(); });
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 struct TraceState {
   bool on = false;
+  testing::GdiTraceFilter keep = nullptr;
   std::vector<testing::GdiCall> calls;
 };
 
@@ -24,12 +25,13 @@ bool gdi::tracing() { return state().on; }
 void gdi::trace(std::string_view function, std::initializer_list<int64_t> args, int64_t result,
                 std::u16string_view text) {
   TraceState& s = state();
-  if (!s.on) return;
+  if (!s.on || (s.keep && !s.keep(function))) return;
   s.calls.push_back(testing::GdiCall{std::string(function), std::vector<int64_t>(args), std::u16string(text), result});
 }
 
-void testing::start_gdi_trace() {
+void testing::start_gdi_trace(GdiTraceFilter keep) {
   state().calls.clear();
+  state().keep = keep;
   state().on = true;
 }
 void testing::stop_gdi_trace() { state().on = false; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32::testing {
@@ -56,8 +57,12 @@ struct GdiCall {
   bool operator==(const GdiCall&) const = default;
 };
 
-// Starts recording with an empty trace; stop_gdi_trace keeps what was recorded.
-void start_gdi_trace();
+// Which calls a trace keeps, by function name; a trace without one keeps every call.
+using GdiTraceFilter = bool (*)(std::string_view function);
+// Starts recording with an empty trace; stop_gdi_trace keeps what was recorded. A caller
+// that reads only a few functions' entries names them with `keep`, so that the others cost
+// a comparison rather than a record each.
+void start_gdi_trace(GdiTraceFilter keep = nullptr);
 void stop_gdi_trace();
 void clear_gdi_trace();
 const std::vector<GdiCall>& gdi_trace();
