@@ -26,6 +26,8 @@ constexpr int dpis[] = {96, 120, 144, 168, 72, 240};
 // The calls absorb_logs reads: the objects made and deleted. A record of every other call
 // would cost more than the program's drawing.
 bool makes_or_deletes(std::string_view function) {
+  // The first letter turns most calls away before any comparison of names.
+  if (function.empty() || (function[0] != 'C' && function[0] != 'D')) return false;
   return function.starts_with("Create") || function == "DeleteObject" || function == "DeleteDC";
 }
 

@@ -38,6 +38,19 @@ TEST_F(CallTrace, StopsClearsAndRestarts) {
   EXPECT_TRUE(gdi_trace().empty());
 }
 
+TEST_F(CallTrace, AFilterKeepsOnlyTheCallsItNamesUntilTheNextStart) {
+  win32::testing::start_gdi_trace([](std::string_view function) { return function == "DeleteObject"; });
+  HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+  GetStockObject(WHITE_PEN);
+  DeleteObject(brush);
+  const std::vector<GdiCall> expected = {{"DeleteObject", {value_of(brush)}, u"", TRUE}};
+  EXPECT_EQ(gdi_trace(), expected);
+  win32::testing::start_gdi_trace();
+  GetStockObject(WHITE_PEN);
+  ASSERT_EQ(gdi_trace().size(), 1u);
+  EXPECT_EQ(gdi_trace()[0].function, "GetStockObject");
+}
+
 TEST_F(CallTrace, KeepsTextsAsCountedAndPicksCallsByName) {
   gdi_test::MemoryDc memory;
   RECT r{0, 0, 40, 20};
