@@ -7,6 +7,7 @@
 
 #include "user/layer_driver.h"
 #include "user/painting.h"
+#include "user/window_images.h"
 #include "user/window_class.h"
 #include "user/window_icon.h"
 #include "user/window_proc_call.h"

@@ -6,6 +6,7 @@
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/painting.h"
+#include "user/window_images.h"
 #include "user/user_state.h"
 #include "user/window_proc_call.h"
 #include "user/window_tree.h"

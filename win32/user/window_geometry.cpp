@@ -3,6 +3,7 @@
 #include "user/frame_metrics.h"
 #include "user/layer_driver.h"
 #include "user/painting.h"
+#include "user/window_images.h"
 #include "user/window_proc_call.h"
 #include "user/window_tree.h"
 
