@@ -1,10 +1,12 @@
-// The testing interface of win32/testing/user_testing.h on the headless driver.
+// The testing interface of win32/testing/user_testing.h on the headless driver: setting up
+// the layer and injecting input. What the screen shows is read in user_testing_screen.cpp.
 #include "testing/user_testing.h"
 
 #include <algorithm>
 
 #include "driver/display_driver_slot.h"
 #include "driver/headless/headless_driver.h"
+#include "user/user_testing_headless.h"
 #include "gdi/process_dpi.h"
 #include "shell/notify_icons.h"
 #include "user/host_menu.h"
@@ -18,12 +20,6 @@
 
 namespace win32::testing {
 namespace {
-
-HeadlessDriver* headless() {
-  HeadlessDriver* d = dynamic_cast<HeadlessDriver*>(opened_display_driver());
-  if (d) peek_layer_driver();  // attaches the input sink
-  return d;
-}
 
 void queue(HeadlessDriver::Event event) {
   if (HeadlessDriver* d = headless()) d->inject(std::move(event));
@@ -47,18 +43,6 @@ Key to_driver(TestKey k) {
     case TestKey::other: break;
   }
   return Key::other;
-}
-
-SurfaceId surface_id_of(HWND hwnd) {
-  Window* w = peek_window(root_of(hwnd));
-  return w ? w->surface : 0;
-}
-
-HWND hwnd_of_surface(SurfaceId id) {
-  if (!id) return nullptr;
-  for (HWND top : user_state().top_levels)
-    if (Window* w = peek_window(top); w && w->surface == id) return top;
-  return nullptr;
 }
 
 using PointSource = std::function<std::optional<ScreenPoint>()>;
@@ -127,8 +111,6 @@ void queue_key(TestKey key, char32_t text, bool pressed) {
     sink.input_key(target, to_driver(key), text, pressed, d->now_ms());
   });
 }
-
-RECT to_rect(const ScreenRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -277,27 +259,6 @@ void set_tray_host_draws_menus(bool draws) {
 
 void tray_host_menu_request(HWND hwnd, UINT id) { queue_tray(hwnd, id, {TrayInput::menu_request}, {0, 0}); }
 
-std::optional<std::vector<MenuItemInfo>> tray_host_menu(HWND hwnd, UINT id) {
-  HeadlessDriver* d = headless();
-  if (!d) return std::nullopt;
-  for (const NotifyIcon& icon : notify_icons()) {
-    if (icon.hwnd != hwnd || icon.id != id) continue;
-    auto it = d->tray_menus().find(icon.driver_id);
-    if (it == d->tray_menus().end()) return std::nullopt;
-    std::vector<MenuItemInfo> items;
-    for (const TrayMenuItem& item : it->second) {
-      MenuItemInfo info;
-      info.text = item.text;
-      info.separator = item.separator;
-      info.grayed = !item.enabled;
-      info.checked = item.checked;
-      items.push_back(info);
-    }
-    return items;
-  }
-  return std::nullopt;
-}
-
 void tray_host_menu_close(HWND hwnd, UINT id, int index) {
   HeadlessDriver* d = headless();
   if (!d) return;
@@ -309,11 +270,6 @@ void tray_host_menu_close(HWND hwnd, UINT id, int index) {
         return;
       }
   });
-}
-
-size_t tray_host_menu_ends() {
-  HeadlessDriver* d = headless();
-  return d ? d->tray_menu_ends() : 0;
 }
 
 void set_tray_unavailable() {
@@ -330,59 +286,6 @@ void set_refuse_surfaces(bool refuse) {
   if (HeadlessDriver* d = headless()) d->set_refuse_surfaces(refuse);
 }
 
-namespace {
-
-SurfaceInfo info_of(HWND hwnd, const HeadlessDriver::Surface& s) {
-  SurfaceInfo info;
-  info.hwnd = hwnd;
-  info.shown = s.state != ShowState::hidden;
-  info.minimized = s.state == ShowState::minimized;
-  info.active = s.active;
-  info.frame = to_rect(s.params.frame);
-  info.client = to_rect(s.params.client);
-  info.title = s.params.title;
-  info.class_name = s.params.class_name;
-  info.owner = hwnd_of_surface(s.params.owner);
-  info.presents = s.present_count;
-  for (const IconImage& image : s.icon) {
-    int opaque = 0;
-    for (uint32_t p : image.argb) opaque += (p >> 24) == 0xFF;
-    info.icon.push_back({image.size, opaque});
-  }
-  return info;
-}
-
-}  // namespace
-
-std::optional<SurfaceInfo> surface_of(HWND hwnd) {
-  HeadlessDriver* d = headless();
-  Window* w = peek_window(hwnd);
-  if (!d || !w || !w->surface) return std::nullopt;
-  const HeadlessDriver::Surface* s = d->surface(w->surface);
-  if (!s) return std::nullopt;
-  return info_of(hwnd, *s);
-}
-
-std::vector<SurfaceInfo> top_level_surfaces() {
-  // What the display holds, not the layer's own list: a surface the layer forgot to destroy
-  // is still a window on the user's screen.
-  std::vector<SurfaceInfo> out;
-  HeadlessDriver* d = headless();
-  if (!d) return out;
-  for (const auto& [id, s] : d->surfaces())
-    if (s.params.kind == SurfaceKind::top_level) out.push_back(info_of(hwnd_of_surface(id), s));
-  return out;
-}
-
-std::vector<HWND> top_level_surface_windows() {
-  std::vector<HWND> out;
-  HeadlessDriver* d = headless();
-  if (!d) return out;
-  for (const auto& [id, s] : d->surfaces())
-    if (s.params.kind == SurfaceKind::top_level) out.push_back(hwnd_of_surface(id));
-  return out;
-}
-
 bool click_menu_item(const std::u16string& text, Button button) {
   std::optional<PopupMenuInfo> menu = shown_popup_menu();
   if (!menu) return false;
@@ -397,17 +300,6 @@ bool click_menu_item(const std::u16string& text, Button button) {
   return false;
 }
 
-std::optional<uint32_t> popup_menu_pixel(POINT screen) {
-  HeadlessDriver* d = headless();
-  std::optional<PopupMenuInfo> menu = shown_popup_menu();
-  if (!d || !menu) return std::nullopt;
-  const HeadlessDriver::Surface* s = d->surface(d->grabbing_popup());
-  if (!s) return std::nullopt;
-  int x = screen.x - s->params.client.left, y = screen.y - s->params.client.top;
-  if (x < 0 || y < 0 || x >= s->pixels_width || y >= s->pixels_height) return std::nullopt;
-  return s->pixels[size_t(y) * size_t(s->pixels_width) + size_t(x)] & 0xFFFFFFu;
-}
-
 void click_outside_menu() {
   std::optional<PopupMenuInfo> menu = shown_popup_menu();
   HeadlessDriver* d = headless();
@@ -420,64 +312,12 @@ void click_outside_menu() {
   queue_pointer(at_screen(p), MouseButton::left, false);
 }
 
-std::vector<TrayIconInfo> tray_icons() {
-  // What the host holds, not the layer's own list: an icon the layer forgot to take away
-  // from the driver is still on the user's screen.
-  std::vector<TrayIconInfo> out;
-  HeadlessDriver* d = headless();
-  if (!d) return out;
-  for (const auto& [driver_id, shown] : d->tray_icons()) {
-    TrayIconInfo info;
-    for (const NotifyIcon& icon : notify_icons()) {
-      if (icon.driver_id != driver_id) continue;
-      info.hwnd = icon.hwnd;
-      info.id = icon.id;
-      info.callback_message = icon.has_callback ? icon.callback : 0;
-      info.version = icon.version;
-    }
-    info.tooltip = shown.tooltip;
-    info.image_size = shown.image.size;
-    out.push_back(info);
-  }
-  return out;
-}
-
-POINT cursor_pos() {
-  HeadlessDriver* d = headless();
-  if (!d) return POINT{};
-  ScreenPoint p = d->cursor_position();
-  return POINT{p.x, p.y};
-}
-
 void set_cursor_pos(POINT screen) {
   if (HeadlessDriver* d = headless()) d->set_cursor(ScreenPoint{screen.x, screen.y});
 }
 
-HWND foreground_window() { return GetForegroundWindow(); }
-
 void presented_pixels_elsewhere(bool elsewhere) {
   if (HeadlessDriver* d = headless()) d->set_presented_elsewhere(elsewhere);
-}
-
-bool holds_window_image(HWND hwnd) {
-  Window* root = peek_window(root_of(hwnd));
-  return root && root->image != nullptr;
-}
-
-std::optional<uint32_t> presented_pixel(HWND hwnd, POINT client) {
-  HeadlessDriver* d = headless();
-  Window* root = peek_window(root_of(hwnd));
-  if (!d || !root || !root->surface || !peek_window(hwnd)) return std::nullopt;
-  const HeadlessDriver::Surface* s = d->surface(root->surface);
-  if (!s || s->present_count == 0) return std::nullopt;
-  Window* w = peek_window(hwnd);
-  RECT bounds = client_bounds(*w);
-  if (client.x < bounds.left || client.y < bounds.top || client.x >= bounds.right || client.y >= bounds.bottom)
-    return std::nullopt;
-  POINT origin = client_origin_in_root(hwnd);
-  int x = origin.x + client.x, y = origin.y + client.y;
-  if (x < 0 || y < 0 || x >= s->pixels_width || y >= s->pixels_height) return std::nullopt;
-  return s->pixels[size_t(y) * size_t(s->pixels_width) + size_t(x)] & 0xFFFFFFu;
 }
 
 }  // namespace win32::testing
