@@ -55,7 +55,8 @@ FontInfo font_info(HFONT font) {
   if (!object) return {};
   const ResolvedFont* r = resolved(*object);
   if (!r) return {};
-  return FontInfo{r->family, r->em_pixels, r->ascent, r->descent, r->weight, r->italic};
+  const text::Face& face = r->typeface->primary();
+  return FontInfo{face.family(), face.pixel_size(), face.metrics().ascent, face.metrics().descent, r->weight, r->italic};
 }
 
 }  // namespace win32::testing

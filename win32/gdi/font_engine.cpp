@@ -70,7 +70,7 @@ std::string family_for_face(const std::u16string& face) {
   std::string key = lower(name);
   auto it = e.families.find(key);
   if (it != e.families.end()) return it->second;
-  std::string family;
+  std::string family = "sans-serif";
   if (!name.empty() && text::family_installed(name)) {
     family = name;
   } else {
@@ -96,7 +96,6 @@ std::shared_ptr<const ResolvedFont> resolve_font(const FontRequest& request) {
 
   text::FontRequest wanted;
   wanted.family = family_for_face(request.face);
-  if (wanted.family.empty()) wanted.family = "sans-serif";
   wanted.weight = weight;
   wanted.italic = request.italic;
   wanted.antialias = antialiased ? text::Antialias::gray : text::Antialias::none;
@@ -105,21 +104,16 @@ std::shared_ptr<const ResolvedFont> resolve_font(const FontRequest& request) {
   wanted.pixel_size = std::abs(height);
   std::shared_ptr<const text::Typeface> typeface = text::typeface(wanted);
   if (!typeface) return nullptr;
-  const text::LineMetrics* m = &typeface->primary().metrics();
-  if (height > 0 && m->ascent + m->descent > 0) {
-    wanted.pixel_size = wanted.pixel_size * wanted.pixel_size / double(m->ascent + m->descent);
+  const text::LineMetrics& m = typeface->primary().metrics();
+  if (height > 0 && m.ascent + m.descent > 0) {
+    wanted.pixel_size = wanted.pixel_size * wanted.pixel_size / double(m.ascent + m.descent);
     typeface = text::typeface(wanted);
     if (!typeface) return nullptr;
-    m = &typeface->primary().metrics();
   }
 
   auto font = std::make_shared<ResolvedFont>();
   font->id = e.next_id++;
-  font->typeface = typeface;
-  font->family = typeface->primary().family();
-  font->em_pixels = wanted.pixel_size;
-  font->ascent = m->ascent;
-  font->descent = m->descent;
+  font->typeface = std::move(typeface);
   font->weight = weight;
   font->italic = request.italic;
   font->underline = request.underline;

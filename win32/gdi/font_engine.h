@@ -14,11 +14,8 @@ namespace win32::gdi {
 
 struct ResolvedFont {
   uint64_t id = 0;  // unique for the process's lifetime, for cache keys
+  // Its primary face tells the family actually drawn with, the em and the line metrics.
   std::shared_ptr<const text::Typeface> typeface;
-  std::string family;  // the family actually drawn with
-  double em_pixels = 0;
-  int ascent = 0;
-  int descent = 0;
   int weight = FW_NORMAL;
   bool italic = false;
   bool underline = false;
@@ -31,8 +28,8 @@ struct ResolvedFont {
 void prepare_font_engine();
 
 // The family that a face name is drawn in: the face itself when fontconfig has it, else the
-// first installed entry of the substitution list; empty when none is installed (fontconfig
-// then picks its default sans).
+// first installed entry of the substitution list; when none is installed, fontconfig's
+// alias for its default sans.
 std::string family_for_face(const std::u16string& face);
 
 // The resolved font of a request; requests that differ only in what does not change the

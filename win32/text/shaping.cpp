@@ -54,6 +54,7 @@ void shape_run(const Run& run, std::string_view text, hb_buffer_t* buffer, Shape
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
   const size_t first_cluster = out.clusters.size();
+  bool drawn = true;  // whether the current cluster's glyphs are drawn
   for (unsigned g = 0; g < count; ++g) {
     if (out.clusters.size() == first_cluster || out.clusters.back().begin != infos[g].cluster) {
       Cluster cluster;
@@ -63,13 +64,13 @@ void shape_run(const Run& run, std::string_view text, hb_buffer_t* buffer, Shape
       size_t at = cluster.begin;
       const char32_t c = next_code_point(text, at);
       cluster.tab = c == u'\t';
+      // Tabs and other control characters take no glyph: the font would draw a missing-glyph box.
+      drawn = !control(c);
       if (out.clusters.size() > first_cluster) out.clusters.back().end = cluster.begin;
       out.clusters.push_back(cluster);
     }
+    if (!drawn) continue;
     Cluster& cluster = out.clusters.back();
-    // Tabs and other control characters take no glyph: the font would draw a missing-glyph box.
-    size_t at = cluster.begin;
-    if (control(next_code_point(text, at))) continue;
     const int pen = cluster.advance;
     cluster.advance += whole_pixels(positions[g].x_advance);
     out.glyphs.push_back(ShapedGlyph{infos[g].codepoint, pen + whole_pixels(positions[g].x_offset),

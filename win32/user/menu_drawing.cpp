@@ -28,7 +28,6 @@ int px(double value_at_96, int dpi) { return int(std::lround(value_at_96 * dpi /
 std::shared_ptr<const text::Typeface> menu_typeface(int dpi) {
   text::FontRequest request;
   request.family = gdi::family_for_face(u"Segoe UI");
-  if (request.family.empty()) request.family = "sans-serif";
   request.pixel_size = font_pixels * dpi / 96.0;
   return text::typeface(request);
 }
