@@ -14,11 +14,22 @@ constexpr size_t capacity = 1024;
 struct Key {
   CornerShape shape;
   std::vector<uint32_t> under;
-  bool operator==(const Key&) const = default;
 };
 
+// What a look-up names: the pixels under the corner as the caller holds them, so that
+// finding a corner copies nothing.
+struct KeyView {
+  const CornerShape& shape;
+  const std::vector<uint32_t>& under;
+};
+
+KeyView view_of(const Key& k) { return KeyView{k.shape, k.under}; }
+KeyView view_of(const KeyView& k) { return k; }
+
 struct KeyHash {
-  size_t operator()(const Key& k) const {
+  using is_transparent = void;
+  size_t operator()(const Key& k) const { return (*this)(view_of(k)); }
+  size_t operator()(const KeyView& k) const {
     uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
     const CornerShape& s = k.shape;
@@ -31,8 +42,19 @@ struct KeyHash {
   }
 };
 
-std::unordered_map<Key, std::vector<uint32_t>, KeyHash>& memo() {
-  static auto* instance = new std::unordered_map<Key, std::vector<uint32_t>, KeyHash>();
+struct KeyEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    const KeyView x = view_of(a), y = view_of(b);
+    return x.shape == y.shape && x.under == y.under;
+  }
+};
+
+using Memo = std::unordered_map<Key, std::vector<uint32_t>, KeyHash, KeyEqual>;
+
+Memo& memo() {
+  static auto* instance = new Memo();
   return *instance;
 }
 
@@ -40,7 +62,7 @@ std::unordered_map<Key, std::vector<uint32_t>, KeyHash>& memo() {
 
 const uint32_t* remembered_corner(const CornerShape& shape, const std::vector<uint32_t>& under) {
   auto& m = memo();
-  auto it = m.find(Key{shape, under});
+  auto it = m.find(KeyView{shape, under});
   return it == m.end() ? nullptr : it->second.data();
 }
 

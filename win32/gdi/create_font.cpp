@@ -17,9 +17,9 @@ constexpr size_t max_face_units = 31;
 HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
                          DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
                          DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
-  std::u16string face;
+  size_t face_units = 0;
   if (pszFaceName)
-    for (size_t i = 0; i < max_face_units && pszFaceName[i]; ++i) face += pszFaceName[i];
+    while (face_units < max_face_units && pszFaceName[face_units]) ++face_units;
   if (cWidth != 0 || cEscapement != 0 || cOrientation != 0) {
     static bool said = false;
     if (!said) {
@@ -38,13 +38,13 @@ HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientat
   font->request.underline = bUnderline != 0;
   font->request.strike_out = bStrikeOut != 0;
   font->request.quality = iQuality;
-  font->request.face = face;
+  if (face_units) font->request.face.assign(pszFaceName, pszFaceName + face_units);
   HFONT result = make_handle<HFONT>(tables().fonts.insert(std::move(font)));
   if (tracing())
     trace("CreateFontW",
           {cHeight, cWidth, cEscapement, cOrientation, cWeight, bItalic, bUnderline, bStrikeOut, iCharSet,
            iOutPrecision, iClipPrecision, iQuality, iPitchAndFamily},
-          traced(result), face);
+          traced(result), std::u16string(pszFaceName ? pszFaceName : u"", face_units));
   return result;
 }
 

@@ -54,6 +54,8 @@ void shape_run(const Run& run, std::string_view text, hb_buffer_t* buffer, Shape
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
   const size_t first_cluster = out.clusters.size();
+  out.clusters.reserve(first_cluster + count);
+  out.glyphs.reserve(out.glyphs.size() + count);
   bool drawn = true;  // whether the current cluster's glyphs are drawn
   for (unsigned g = 0; g < count; ++g) {
     if (out.clusters.size() == first_cluster || out.clusters.back().begin != infos[g].cluster) {
@@ -80,14 +82,27 @@ void shape_run(const Run& run, std::string_view text, hb_buffer_t* buffer, Shape
   if (out.clusters.size() > first_cluster) out.clusters.back().end = run.end;
 }
 
+// One buffer for every paragraph a thread shapes: its storage, grown to the longest text
+// so far, is then allocated once instead of for each text drawn.
+class ShapingBuffer {
+ public:
+  ShapingBuffer() : buffer_(hb_buffer_create()) {}
+  ~ShapingBuffer() { hb_buffer_destroy(buffer_); }
+  ShapingBuffer(const ShapingBuffer&) = delete;
+  ShapingBuffer& operator=(const ShapingBuffer&) = delete;
+  hb_buffer_t* get() const { return buffer_; }
+
+ private:
+  hb_buffer_t* buffer_;
+};
+
 }  // namespace
 
 ShapedParagraph shape_paragraph(const Typeface& typeface, std::string_view text) {
   ShapedParagraph out;
   if (text.empty()) return out;
-  hb_buffer_t* buffer = hb_buffer_create();
-  for (const Run& run : runs_of(typeface, text)) shape_run(run, text, buffer, out);
-  hb_buffer_destroy(buffer);
+  static thread_local ShapingBuffer buffer;
+  for (const Run& run : runs_of(typeface, text)) shape_run(run, text, buffer.get(), out);
   return out;
 }
 

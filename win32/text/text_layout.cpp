@@ -144,7 +144,14 @@ std::vector<TextRect> TextLayout::line_rects() const {
 }
 
 void TextLayout::draw(cairo_t* cr, double x, double y) const {
+  // Room for every glyph at once: a screen draws dozens of texts each frame, and growing
+  // the list glyph by glyph would allocate several times for each.
+  size_t most = 0;
+  for (const Paragraph& paragraph : paragraphs_) most += paragraph.shaped.glyphs.size();
+  for (const Line& line : lines_)
+    if (line.ellipsis) most += ellipsis_.glyphs.size();
   std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(most);
   const Face* face = nullptr;
   auto flush = [&] {
     if (glyphs.empty()) return;

@@ -22,9 +22,8 @@ void log_delivery(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, bool po
   if (recorders().empty()) return;
   testing::LoggedMessage m{hwnd, message, wparam, lparam,
                            posted ? testing::Delivery::posted : testing::Delivery::sent};
-  // A copy, because a procedure may create or destroy a recorder while it runs.
-  std::vector<testing::MessageRecorder*> now = recorders();
-  for (testing::MessageRecorder* r : now) r->add(m);
+  // Recording runs no procedure, so no recorder comes or goes during this loop.
+  for (testing::MessageRecorder* r : recorders()) r->add(m);
 }
 
 namespace testing {

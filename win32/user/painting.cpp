@@ -27,8 +27,7 @@ HWND first_needing_paint(HWND hwnd) {
   if (!is_child(*w) && (w->style & WS_MINIMIZE)) return nullptr;
   if (!rect_empty(w->update)) return hwnd;
   // Bottom of the z-order first, so that a sibling above paints over one below.
-  std::vector<HWND> children = w->children;
-  for (auto it = children.rbegin(); it != children.rend(); ++it)
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
     if (HWND found = first_needing_paint(*it)) return found;
   return nullptr;
 }
@@ -151,8 +150,7 @@ HWND window_needing_paint(HWND filter) {
     HWND found = first_needing_paint(filter);
     return found && is_drawable(found) ? found : nullptr;
   }
-  std::vector<HWND> roots = user_state().top_levels;
-  for (HWND root : roots)
+  for (HWND root : user_state().top_levels)
     if (HWND found = first_needing_paint(root)) return found;
   return nullptr;
 }
@@ -163,9 +161,11 @@ void present_if_settled(HWND root) {
 }
 
 void present_all_pending() {
-  std::vector<HWND> roots = user_state().top_levels;
-  for (HWND root : roots)
-    if (Window* r = peek_window(root)) present_root(*r);
+  // By index: presenting hands pixels to the driver, which delivers no events meanwhile,
+  // but a list that changed anyway is still walked safely.
+  const std::vector<HWND>& roots = user_state().top_levels;
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (Window* r = peek_window(roots[i])) present_root(*r);
 }
 
 }  // namespace win32
