@@ -231,7 +231,7 @@ TEST_F(PainterOnCanvas, AnEmptyTextDrawsNothingButStillCyclesItsFont) {
   painter(1.25f).draw_text(u"", LogicalRect{0, 0, 100, 40}, 11, RGB(0, 0, 0), FW_NORMAL, DT_VCENTER | DT_SINGLELINE);
   for (uint32_t pixel : canvas->pixels().rgb) ASSERT_EQ(pixel, 0xFFFFFFu);
   std::vector<std::string> functions;
-  for (const GdiCall& call : gdi_trace()) functions.push_back(call.function);
+  for (const GdiCall& call : gdi_trace()) functions.emplace_back(call.function);
   EXPECT_EQ(functions, (std::vector<std::string>{"CreateFontW", "SelectObject", "SetBkMode", "SetTextColor",
                                                  "DrawTextW", "SelectObject", "DeleteObject"}));
   EXPECT_EQ(gdi_trace()[4].args[1], 0);

@@ -66,34 +66,34 @@ TEST_P(Repaint, DrawsIntoAnOffScreenBitmapAndCopiesItOnceReleasingEverything) {
   const size_t create_bitmap = find_call(trace, "CreateCompatibleBitmap", create_dc);
   ASSERT_LT(create_bitmap, trace.size()) << t::to_string(trace);
   // The bitmap takes the window's format, not the memory DC's monochrome one.
-  EXPECT_EQ(trace[create_bitmap].args, (std::vector<int64_t>{window_dc, c.width, c.height}));
+  EXPECT_EQ(trace[create_bitmap].args, (t::GdiArgs{window_dc, c.width, c.height}));
   const int64_t bitmap = trace[create_bitmap].result;
 
   const size_t select_bitmap = find_call(trace, "SelectObject", create_bitmap);
   ASSERT_LT(select_bitmap, trace.size());
-  EXPECT_EQ(trace[select_bitmap].args, (std::vector<int64_t>{memory_dc, bitmap}));
+  EXPECT_EQ(trace[select_bitmap].args, (t::GdiArgs{memory_dc, bitmap}));
   const int64_t previous_bitmap = trace[select_bitmap].result;
 
   const size_t clip_box = find_call(trace, "GetClipBox", select_bitmap);
   ASSERT_LT(clip_box, trace.size());
-  EXPECT_EQ(trace[clip_box].args, (std::vector<int64_t>{memory_dc, 0, 0, c.width, c.height}));
+  EXPECT_EQ(trace[clip_box].args, (t::GdiArgs{memory_dc, 0, 0, c.width, c.height}));
 
   const std::vector<t::GdiCall> blits = t::gdi_calls("BitBlt");
   ASSERT_EQ(blits.size(), 1u);
   EXPECT_EQ(blits[0].args,
-            (std::vector<int64_t>{window_dc, 0, 0, c.width, c.height, memory_dc, 0, 0, int64_t{SRCCOPY}}));
+            (t::GdiArgs{window_dc, 0, 0, c.width, c.height, memory_dc, 0, 0, int64_t{SRCCOPY}}));
   const size_t blit = find_call(trace, "BitBlt", clip_box);
   ASSERT_LT(blit, trace.size());
 
   const size_t restore = find_call(trace, "SelectObject", blit);
   ASSERT_LT(restore, trace.size());
-  EXPECT_EQ(trace[restore].args, (std::vector<int64_t>{memory_dc, previous_bitmap}));
+  EXPECT_EQ(trace[restore].args, (t::GdiArgs{memory_dc, previous_bitmap}));
   const size_t delete_bitmap = find_call(trace, "DeleteObject", restore);
   ASSERT_LT(delete_bitmap, trace.size());
-  EXPECT_EQ(trace[delete_bitmap].args, (std::vector<int64_t>{bitmap}));
+  EXPECT_EQ(trace[delete_bitmap].args, (t::GdiArgs{bitmap}));
   const size_t delete_dc = find_call(trace, "DeleteDC", delete_bitmap);
   ASSERT_LT(delete_dc, trace.size());
-  EXPECT_EQ(trace[delete_dc].args, (std::vector<int64_t>{memory_dc}));
+  EXPECT_EQ(trace[delete_dc].args, (t::GdiArgs{memory_dc}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, Repaint,

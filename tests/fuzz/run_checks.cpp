@@ -21,8 +21,6 @@ const char16_t* const status_texts[] = {u"Choose a mode and press the capture bu
 const char16_t* const delay_texts[] = {u"No delay", u"3 seconds", u"5 seconds"};
 const char16_t* const format_texts[] = {u"PNG", u"JPG", u"WEBP"};
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 void Run::absorb_logs() {
@@ -48,7 +46,7 @@ void Run::absorb_logs() {
 
   for (const GdiCall& call : gdi_trace()) {
     const uint64_t result = static_cast<uint64_t>(call.result);
-    if (starts_with(call.function, "Create")) {
+    if (call.function.starts_with("Create")) {
       FUZZ_CHECK(!pool_.is_stale(result), "a new GDI object was handed a stale handle's value");
       if (call.function == "CreateCompatibleDC") memory_dcs_.insert(result);
       pool_.note_live(result);

@@ -53,7 +53,7 @@ std::string number(int64_t value) {
 }  // namespace
 
 std::string to_string(const GdiCall& call) {
-  std::string out = call.function + "(";
+  std::string out = std::string(call.function) + "(";
   for (size_t i = 0; i < call.args.size(); ++i) out += (i ? ", " : "") + number(call.args[i]);
   if (!call.text.empty() || call.function == "DrawTextW" || call.function == "CreateFontW")
     out += std::string(call.args.empty() ? "" : ", ") + "u\"" + escaped(call.text) + "\"";

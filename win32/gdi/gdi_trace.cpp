@@ -1,5 +1,7 @@
 #include "gdi/gdi_trace.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "testing/gdi_testing.h"
@@ -26,7 +28,21 @@ void gdi::trace(std::string_view function, std::initializer_list<int64_t> args, 
                 std::u16string_view text) {
   TraceState& s = state();
   if (!s.on || (s.keep && !s.keep(function))) return;
-  s.calls.push_back(testing::GdiCall{std::string(function), std::vector<int64_t>(args), std::u16string(text), result});
+  s.calls.push_back(testing::GdiCall{function, testing::GdiArgs(args), std::u16string(text), result});
+}
+
+testing::GdiArgs::GdiArgs(std::initializer_list<int64_t> values)
+    : size_(std::min(values.size(), capacity)) {
+  std::copy_n(values.begin(), size_, values_);
+}
+
+int64_t testing::GdiArgs::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("GdiArgs::at");
+  return values_[i];
+}
+
+bool testing::GdiArgs::operator==(const GdiArgs& other) const {
+  return std::equal(begin(), end(), other.begin(), other.end());
 }
 
 void testing::start_gdi_trace(GdiTraceFilter keep) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -49,9 +50,36 @@ std::ostream& operator<<(std::ostream& out, const GdiCounts& counts);
 //   DrawTextW            {hdc, count, left, top, right, bottom, format}, text -> height
 //   BitBlt               {hdc, x, y, cx, cy, hdcSrc, x1, y1, rop} -> BOOL
 // The layer's window code may add entries of its own (BeginPaint, GetDC...) the same way.
+// A call's arguments, held in the entry itself: a trace records hundreds of calls each frame,
+// and the longest list, CreateFontW's, has 13.
+class GdiArgs {
+ public:
+  static constexpr size_t capacity = 13;
+  using value_type = int64_t;
+  using iterator = const int64_t*;
+  using const_iterator = const int64_t*;
+
+  GdiArgs() = default;
+  // Keeps the first `capacity` values of a longer list.
+  GdiArgs(std::initializer_list<int64_t> values);
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int64_t operator[](size_t i) const { return values_[i]; }
+  // Throws std::out_of_range past the end, as a vector's does.
+  int64_t at(size_t i) const;
+  const int64_t* begin() const { return values_; }
+  const int64_t* end() const { return values_ + size_; }
+  bool operator==(const GdiArgs& other) const;
+
+ private:
+  int64_t values_[capacity] = {};
+  size_t size_ = 0;
+};
+
 struct GdiCall {
-  std::string function;
-  std::vector<int64_t> args;
+  // The layer's own name for the function: a literal, which outlives every trace.
+  std::string_view function;
+  GdiArgs args;
   std::u16string text;
   int64_t result = 0;
   bool operator==(const GdiCall&) const = default;
