@@ -148,8 +148,8 @@ BOOL WINAPI Shell_NotifyIconW(DWORD dwMessage, NOTIFYICONDATAW* lpData) {
     return FALSE;
   }
   // From the first call on, the window layer hands this file its icons' input and tells it
-  // of destroyed windows.
-  shell_hooks() = ShellHooks{deliver_tray_input, forget_notify_icons_of};
+  // of destroyed windows and of a reset of the whole layer.
+  shell_hooks() = ShellHooks{deliver_tray_input, forget_notify_icons_of, remove_all_notify_icons};
   if (!IsWindow(lpData->hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -1,5 +1,6 @@
 // The testing interface of win32/testing/user_testing.h on the headless driver: setting up
-// the layer and injecting input. What the screen shows is read in user_testing_screen.cpp.
+// the layer and injecting input. What the screen shows is read in user_testing_screen.cpp,
+// and a tray host's part is in shell/tray_testing.cpp.
 #include "testing/user_testing.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include "driver/headless/headless_driver.h"
 #include "user/user_testing_headless.h"
 #include "gdi/process_dpi.h"
-#include "shell/notify_icons.h"
+#include "user/shell_hooks.h"
 #include "user/host_menu.h"
 #include "user/layer_driver.h"
 #include "user/menu_tracking.h"
@@ -88,20 +89,6 @@ void queue_click(PointSource where, Button button) {
   queue_pointer(where, to_driver(button), false);
 }
 
-void queue_tray(HWND hwnd, UINT id, std::initializer_list<TrayInput> events, POINT anchor) {
-  HeadlessDriver* d = headless();
-  if (!d) return;
-  for (TrayInput event : events) {
-    d->inject([d, hwnd, id, event, anchor](InputSink& sink) {
-      for (const NotifyIcon& icon : notify_icons())
-        if (icon.hwnd == hwnd && icon.id == id) {
-          sink.input_tray(icon.driver_id, event, ScreenPoint{anchor.x, anchor.y}, d->now_ms());
-          return;
-        }
-    });
-  }
-}
-
 void queue_key(TestKey key, char32_t text, bool pressed) {
   HeadlessDriver* d = headless();
   if (!d) return;
@@ -125,7 +112,7 @@ void reset_layer() {
   for (auto it = tops.rbegin(); it != tops.rend(); ++it)
     if (peek_window(*it)) DestroyWindow(*it);
   destroy_all_menus();
-  remove_all_notify_icons();
+  if (auto remove_icons = shell_hooks().remove_all_icons) remove_icons();
   unregister_all_classes();
   reset_dpi_awareness();
   reset_message_queue();
@@ -236,44 +223,6 @@ void steal_menu_grab() {
   d->inject([d](InputSink& sink) {
     if (SurfaceId popup = d->grabbing_popup()) sink.input_grab_lost(popup);
   });
-}
-
-void tray_right_click(HWND hwnd, UINT id, POINT anchor) {
-  queue_tray(hwnd, id, {TrayInput::right_down, TrayInput::right_up}, anchor);
-}
-void tray_left_click(HWND hwnd, UINT id, POINT anchor) {
-  queue_tray(hwnd, id, {TrayInput::left_down, TrayInput::left_up}, anchor);
-}
-void tray_left_double_click(HWND hwnd, UINT id, POINT anchor) {
-  queue_tray(hwnd, id, {TrayInput::left_down, TrayInput::left_up, TrayInput::left_double, TrayInput::left_up},
-             anchor);
-}
-void tray_context_menu_key(HWND hwnd, UINT id, POINT anchor) {
-  queue_tray(hwnd, id, {TrayInput::context_menu}, anchor);
-}
-void tray_key_select(HWND hwnd, UINT id, POINT anchor) { queue_tray(hwnd, id, {TrayInput::select}, anchor); }
-
-void set_tray_host_draws_menus(bool draws) {
-  if (HeadlessDriver* d = headless()) d->set_tray_draws_menus(draws);
-}
-
-void tray_host_menu_request(HWND hwnd, UINT id) { queue_tray(hwnd, id, {TrayInput::menu_request}, {0, 0}); }
-
-void tray_host_menu_close(HWND hwnd, UINT id, int index) {
-  HeadlessDriver* d = headless();
-  if (!d) return;
-  d->inject([d, hwnd, id, index](InputSink& sink) {
-    for (const NotifyIcon& icon : notify_icons())
-      if (icon.hwnd == hwnd && icon.id == id && d->tray_menus().count(icon.driver_id)) {
-        d->close_tray_menu(icon.driver_id);
-        sink.input_tray_menu_done(icon.driver_id, index);
-        return;
-      }
-  });
-}
-
-void set_tray_unavailable() {
-  if (HeadlessDriver* d = headless()) d->set_tray_available(false);
 }
 
 void set_other_monitors(const std::vector<RECT>& monitors) {

@@ -1,9 +1,8 @@
 // The testing interface of win32/testing/user_testing.h: what the headless screen shows,
-// read from the driver (its surfaces, tray icons, host menus and presented pixels) rather
+// read from the driver (its surfaces and presented pixels) rather
 // than from the layer's own lists, so that what the layer forgot still shows.
 #include "testing/user_testing.h"
 
-#include "shell/notify_icons.h"
 #include "user/painting.h"
 #include "user/popup_menu.h"
 #include "user/user_testing_headless.h"
@@ -33,32 +32,6 @@ SurfaceInfo info_of(HWND hwnd, const HeadlessDriver::Surface& s) {
 }
 
 }  // namespace
-
-std::optional<std::vector<MenuItemInfo>> tray_host_menu(HWND hwnd, UINT id) {
-  HeadlessDriver* d = headless();
-  if (!d) return std::nullopt;
-  for (const NotifyIcon& icon : notify_icons()) {
-    if (icon.hwnd != hwnd || icon.id != id) continue;
-    auto it = d->tray_menus().find(icon.driver_id);
-    if (it == d->tray_menus().end()) return std::nullopt;
-    std::vector<MenuItemInfo> items;
-    for (const TrayMenuItem& item : it->second) {
-      MenuItemInfo info;
-      info.text = item.text;
-      info.separator = item.separator;
-      info.grayed = !item.enabled;
-      info.checked = item.checked;
-      items.push_back(info);
-    }
-    return items;
-  }
-  return std::nullopt;
-}
-
-size_t tray_host_menu_ends() {
-  HeadlessDriver* d = headless();
-  return d ? d->tray_menu_ends() : 0;
-}
 
 std::optional<SurfaceInfo> surface_of(HWND hwnd) {
   HeadlessDriver* d = headless();
@@ -98,28 +71,6 @@ std::optional<uint32_t> popup_menu_pixel(POINT screen) {
   int x = screen.x - s->params.client.left, y = screen.y - s->params.client.top;
   if (x < 0 || y < 0 || x >= s->pixels_width || y >= s->pixels_height) return std::nullopt;
   return s->pixels[size_t(y) * size_t(s->pixels_width) + size_t(x)] & 0xFFFFFFu;
-}
-
-std::vector<TrayIconInfo> tray_icons() {
-  // What the host holds, not the layer's own list: an icon the layer forgot to take away
-  // from the driver is still on the user's screen.
-  std::vector<TrayIconInfo> out;
-  HeadlessDriver* d = headless();
-  if (!d) return out;
-  for (const auto& [driver_id, shown] : d->tray_icons()) {
-    TrayIconInfo info;
-    for (const NotifyIcon& icon : notify_icons()) {
-      if (icon.driver_id != driver_id) continue;
-      info.hwnd = icon.hwnd;
-      info.id = icon.id;
-      info.callback_message = icon.has_callback ? icon.callback : 0;
-      info.version = icon.version;
-    }
-    info.tooltip = shown.tooltip;
-    info.image_size = shown.image.size;
-    out.push_back(info);
-  }
-  return out;
 }
 
 POINT cursor_pos() {
