@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 
 #include "gdi/font_engine.h"
 #include "gdi/gdi_trace.h"
@@ -20,6 +21,7 @@ HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientat
   size_t face_units = 0;
   if (pszFaceName)
     while (face_units < max_face_units && pszFaceName[face_units]) ++face_units;
+  const std::u16string_view face(pszFaceName ? pszFaceName : u"", face_units);
   if (cWidth != 0 || cEscapement != 0 || cOrientation != 0) {
     static bool said = false;
     if (!said) {
@@ -38,13 +40,13 @@ HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientat
   font->request.underline = bUnderline != 0;
   font->request.strike_out = bStrikeOut != 0;
   font->request.quality = iQuality;
-  if (face_units) font->request.face.assign(pszFaceName, pszFaceName + face_units);
+  font->request.face = face;
   HFONT result = make_handle<HFONT>(tables().fonts.insert(std::move(font)));
   if (tracing())
     trace("CreateFontW",
           {cHeight, cWidth, cEscapement, cOrientation, cWeight, bItalic, bUnderline, bStrikeOut, iCharSet,
            iOutPrecision, iClipPrecision, iQuality, iPitchAndFamily},
-          traced(result), std::u16string(pszFaceName ? pszFaceName : u"", face_units));
+          traced(result), face);
   return result;
 }
 

@@ -27,29 +27,6 @@ struct GdiCounts {
 GdiCounts gdi_live_objects();
 std::ostream& operator<<(std::ostream& out, const GdiCounts& counts);
 
-// One traced call. `args` holds the arguments in the function's order, handles as their
-// values (see value_of), rectangles as four numbers left, top, right, bottom, colours as
-// COLORREF values. Strings go to `text` (the DrawTextW text as counted, the CreateFontW
-// face). `result` is the answer, again as a value. The entries per function:
-//   CreateCompatibleDC   {hdc}                          -> new DC
-//   CreateCompatibleBitmap {hdc, cx, cy}                -> bitmap
-//   DeleteDC             {hdc}                          -> BOOL
-//   SelectObject         {hdc, object}                  -> previous object
-//   DeleteObject         {object}                       -> BOOL
-//   GetStockObject       {index}                        -> object
-//   GetDeviceCaps        {hdc, index}                   -> value
-//   CreateSolidBrush     {color}                        -> brush
-//   CreatePen            {style, width, color}          -> pen
-//   CreateFontW          {the 13 numbers in order}, text = face -> font
-//   RoundRect            {hdc, left, top, right, bottom, width, height} -> BOOL
-//   FillRect             {hdc, left, top, right, bottom, brush} -> int
-//   SetBkMode            {hdc, mode}                    -> previous mode
-//   SetTextColor         {hdc, color}                   -> previous colour
-//   SetBkColor           {hdc, color}                   -> previous colour
-//   GetClipBox           {hdc, left, top, right, bottom of the answer} -> region kind
-//   DrawTextW            {hdc, count, left, top, right, bottom, format}, text -> height
-//   BitBlt               {hdc, x, y, cx, cy, hdcSrc, x1, y1, rop} -> BOOL
-// The layer's window code may add entries of its own (BeginPaint, GetDC...) the same way.
 // A call's arguments, held in the entry itself: a trace records hundreds of calls each frame,
 // and the longest list, CreateFontW's, has 13.
 class GdiArgs {
@@ -76,6 +53,29 @@ class GdiArgs {
   size_t size_ = 0;
 };
 
+// One traced call. `args` holds the arguments in the function's order, handles as their
+// values (see value_of), rectangles as four numbers left, top, right, bottom, colours as
+// COLORREF values. Strings go to `text` (the DrawTextW text as counted, the CreateFontW
+// face). `result` is the answer, again as a value. The entries per function:
+//   CreateCompatibleDC   {hdc}                          -> new DC
+//   CreateCompatibleBitmap {hdc, cx, cy}                -> bitmap
+//   DeleteDC             {hdc}                          -> BOOL
+//   SelectObject         {hdc, object}                  -> previous object
+//   DeleteObject         {object}                       -> BOOL
+//   GetStockObject       {index}                        -> object
+//   GetDeviceCaps        {hdc, index}                   -> value
+//   CreateSolidBrush     {color}                        -> brush
+//   CreatePen            {style, width, color}          -> pen
+//   CreateFontW          {the 13 numbers in order}, text = face -> font
+//   RoundRect            {hdc, left, top, right, bottom, width, height} -> BOOL
+//   FillRect             {hdc, left, top, right, bottom, brush} -> int
+//   SetBkMode            {hdc, mode}                    -> previous mode
+//   SetTextColor         {hdc, color}                   -> previous colour
+//   SetBkColor           {hdc, color}                   -> previous colour
+//   GetClipBox           {hdc, left, top, right, bottom of the answer} -> region kind
+//   DrawTextW            {hdc, count, left, top, right, bottom, format}, text -> height
+//   BitBlt               {hdc, x, y, cx, cy, hdcSrc, x1, y1, rop} -> BOOL
+// The layer's window code may add entries of its own (BeginPaint, GetDC...) the same way.
 struct GdiCall {
   // The layer's own name for the function: a literal, which outlives every trace.
   std::string_view function;

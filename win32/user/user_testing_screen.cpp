@@ -1,6 +1,6 @@
 // The testing interface of win32/testing/user_testing.h: what the headless screen shows,
-// read from the driver (its surfaces and presented pixels) rather
-// than from the layer's own lists, so that what the layer forgot still shows.
+// read from the driver (its surfaces and presented pixels) rather than from the layer's own
+// lists, so that what the layer forgot still shows.
 #include "testing/user_testing.h"
 
 #include "user/painting.h"
